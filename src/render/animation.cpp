@@ -1,0 +1,79 @@
+#include "render/frame.h"
+
+namespace velorin {
+
+namespace {
+
+struct BounceRule {
+  ext k;
+  std::int32_t n;
+  ext d;
+};
+
+void AdvanceOne(SaverState& s, ext& phase, ext& rate, const BounceRule& rule) {
+  phase = phase + (static_cast<ext>(s.Settings.Speed) * rate) / 10.0L;
+  if (phase >= k2Pi) rate = -rule.k - static_cast<ext>(s.Random(rule.n)) / rule.d;
+  if (phase <= 0.0L) rate = rule.k + static_cast<ext>(s.Random(rule.n)) / rule.d;
+}
+
+}  // namespace
+
+void AdvancePhases(SaverState& s) {
+  ExtendedPrecisionScope precision;
+  AnimationState& a = s.Animation;
+  AdvanceOne(s, a.PhaseA, a.RateA, {0.00012L, 400, 200000.0L});
+  AdvanceOne(s, a.PhaseB, a.RateB, {0.00013L, 500, 250000.0L});
+  AdvanceOne(s, a.PhaseC, a.RateC, {0.00014L, 600, 300000.0L});
+}
+
+void BuildRotationMatrix(SaverState& s) {
+  ExtendedPrecisionScope precision;
+  const AnimationState& an = s.Animation;
+  const ext sa = Sin(an.PhaseA), ca = Cos(an.PhaseA);
+  const ext sb = Sin(an.PhaseB), cb = Cos(an.PhaseB);
+  const ext sc = Sin(an.PhaseC), cc = Cos(an.PhaseC);
+  RotationMatrixT& m = s.RotationMatrix;
+  m.M11 = ca * cc - cb * sa * sc;
+  m.M12 = sa * cc + cb * ca * sc;
+  m.M13 = sb * sc;
+  m.M21 = -ca * sc - cb * sa * cc;
+  m.M22 = -sa * sc + cb * ca * cc;
+  m.M23 = sb * cc;
+  m.M31 = sb * sa;
+  m.M32 = -sb * ca;
+  m.M33 = cb;
+  switch (s.Settings.Algoritm) {
+    case 2:
+      s.WaveA = Sin(k2Pi * an.PhaseA) / 2.0L;
+      s.WaveB = Sin(k2Pi * an.PhaseB) / 2.0L;
+      break;
+    case 4:
+      s.WaveA = Sin(k2Pi * an.PhaseA) + Sin(k2Pi * an.PhaseC);
+      s.WaveB = Sin(k2Pi * an.PhaseB) + Sin(k2Pi * an.PhaseA);
+      break;
+    default:
+      s.WaveA = sa;
+      s.WaveB = sb;
+      break;
+  }
+}
+
+void ComputePoints(SaverState& s, std::int32_t rowBegin, std::int32_t rowEnd) {
+  ExtendedPrecisionScope precision;
+  const std::int32_t lastCol = s.LastCol();
+  const std::int32_t end = rowEnd <= s.LastRow() + 1 ? rowEnd : s.LastRow() + 1;
+  for (std::int32_t i = rowBegin < 0 ? 0 : rowBegin; i < end; ++i) {
+    for (std::int32_t j = 0; j <= lastCol; ++j) {
+      ColourCell(s, i, j);
+      ReliefCell(s, i, j);
+    }
+  }
+}
+
+void PrepareFrame(SaverState& s) {
+  AdvancePhases(s);
+  BuildRotationMatrix(s);
+  ComputePoints(s, 0, s.LastRow() + 1);
+}
+
+}  // namespace velorin

@@ -1,0 +1,66 @@
+// The six persistent settings and their load/save rules over a store.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace velorin {
+
+struct SaverSettings {
+  std::int32_t Speed = 0;     // 0..100
+  std::int32_t Bright = 0;    // 1..10, shown as "Effects"
+  std::int32_t Algoritm = 0;  // 1..30, shown as "Fractal N"
+  std::int32_t Detail = 0;    // 1..20, shown as "Detailed"
+  std::int32_t Color = 0;     // 1..10
+  bool Rands = false;         // shown as "Random"
+};
+
+// Field order is also the read/write order and the value names in the store.
+enum SettingsField : int {
+  kFieldSpeed = 0,
+  kFieldBright,
+  kFieldAlgoritm,
+  kFieldDetail,
+  kFieldColor,
+  kFieldRands,
+  kFieldCount
+};
+extern const char* const kSettingsValueNames[kFieldCount];
+
+SaverSettings DefaultSettings();
+
+enum class StoreRead { Ok, Failed, WrongType };
+
+// A key of 32-bit values with the semantics of a registry key opened with
+// full access. Implemented by the Windows registry and by an in-memory store.
+class SettingsStore {
+ public:
+  virtual ~SettingsStore() = default;
+  // Opens the settings key; with create, makes it when it is missing.
+  virtual bool OpenKey(bool create) = 0;
+  // Failed: the value is missing or larger than 4 bytes.
+  // WrongType: 4 bytes or less, but not a 32-bit integer value.
+  virtual StoreRead ReadDword(const char* name, std::uint32_t& value) = 0;
+  virtual bool WriteDword(const char* name, std::uint32_t value) = 0;
+  virtual void CloseKey() = 0;
+};
+
+struct SettingsOutcome {
+  bool ok = true;
+  std::string message;  // the exact text for the error box, empty when ok
+  int failedField = -1;  // SettingsField that failed, -1 when ok
+};
+
+// Reads the six values in order, stopping at the first failure; applies and
+// writes the defaults on a first run (Speed, Bright, Algoritm, Detail all 0).
+SettingsOutcome LoadSettings(SaverSettings& settings, SettingsStore& store);
+
+// Writes the six values in order, stopping at the first failure. A key that
+// cannot be opened or created writes nothing and reports nothing.
+SettingsOutcome SaveSettings(const SaverSettings& settings, SettingsStore& store);
+
+// Recovery after a failed load: the failing field and those after it take
+// their defaults in memory; fields read before it keep what was read.
+void ApplyDefaultsFrom(SaverSettings& settings, int firstField);
+
+}  // namespace velorin

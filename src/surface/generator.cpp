@@ -1,0 +1,75 @@
+#include "surface/generator.h"
+
+namespace velorin {
+
+namespace {
+
+// A grid needs at least one row and one column: the base fill divides by both.
+bool HasCells(const SaverState& s) { return s.GridRows >= 1 && s.GridCols >= 1; }
+
+}  // namespace
+
+void BaseFill(SaverState& s) {
+  if (!HasCells(s)) return;
+  ExtendedPrecisionScope precision;
+  SurfaceGrid& g = s.Grid;
+  const std::int32_t lastRow = s.LastRow();
+  const std::int32_t lastCol = s.LastCol();
+  const ext rows = s.GridRows;
+  const ext cols = s.GridCols;
+  const ext quarter = 1.0L / (4.0L * cols);
+  for (std::int32_t i = 0; i <= lastRow; ++i) {
+    // cos(i*pi) is exactly +1 on even rows and -1 on odd rows.
+    const ext shift = (i % 2 == 0) ? quarter : -quarter;
+    const ext y = static_cast<ext>(i) / rows - 0.5L;
+    for (std::int32_t j = 0; j <= lastCol; ++j) {
+      g.CellX[i][j] = shift + static_cast<ext>(j) / cols - 0.5L;
+      g.CellY[i][j] = y;
+      g.CellJitter[i][j] = static_cast<ext>(s.Random(100)) / 3500.0L;
+    }
+  }
+}
+
+void DrawAnimation(SaverState& s) {
+  ExtendedPrecisionScope precision;
+  AnimationState& a = s.Animation;
+  a.PhaseA = static_cast<ext>(s.Random(6280)) / 1000.0L;
+  a.PhaseB = static_cast<ext>(s.Random(12560)) / 2000.0L;
+  a.PhaseC = static_cast<ext>(s.Random(18840)) / 3000.0L;
+  a.RateA = -0.00012L - static_cast<ext>(s.Random(400)) / 200000.0L;
+  a.RateB = 0.00013L + static_cast<ext>(s.Random(500)) / 250000.0L;
+  a.RateC = 0.00014L + static_cast<ext>(s.Random(600)) / 300000.0L;
+}
+
+void PatternPass(SaverState& s) {
+  if (!HasCells(s)) return;
+  const std::int32_t algoritm = s.Settings.Algoritm;
+  if (algoritm < 1 || algoritm > 30 || algoritm == 2 || algoritm == 4) return;
+  ExtendedPrecisionScope precision;
+  SurfaceGrid& g = s.Grid;
+  PatternContext ctx;
+  ctx.PhaseC = s.Animation.PhaseC;
+  ctx.WaveA = s.WaveA;
+  ctx.WaveB = s.WaveB;
+  const std::int32_t lastRow = s.LastRow();
+  const std::int32_t lastCol = s.LastCol();
+  PatternValues v;
+  for (std::int32_t i = 0; i <= lastRow; ++i) {
+    for (std::int32_t j = 0; j <= lastCol; ++j) {
+      const ext x = g.CellX[i][j];
+      const ext y = g.CellY[i][j];
+      ComputePattern(algoritm, x, y, RadialValue(x, y), ctx, g, v);
+      g.PatternA[i][j] = v.A;
+      g.PatternB[i][j] = v.B;
+      g.PatternC[i][j] = v.C;
+    }
+  }
+}
+
+void GenerateSurface(SaverState& s) {
+  BaseFill(s);
+  DrawAnimation(s);
+  PatternPass(s);
+}
+
+}  // namespace velorin
