@@ -1,0 +1,84 @@
+#include "render/gl_scene.h"
+
+// The Windows GL header wants these two from <windows.h>; defining them here
+// keeps the heart free of OS headers.
+#if defined(_WIN32) && !defined(APIENTRY)
+#define APIENTRY __stdcall
+#endif
+#if defined(_WIN32) && !defined(WINGDIAPI)
+#define WINGDIAPI __declspec(dllimport)
+#endif
+#include <GL/gl.h>
+
+#include "render/frame.h"
+#include "render/triangles.h"
+
+namespace velorin {
+
+namespace {
+
+// Immediate mode, exactly the calls of the stream: one normal per triangle,
+// then colour and position per vertex.
+struct GlImmediateSink {
+  void Begin() { glBegin(GL_TRIANGLES); }
+  void Triangle(const Normal& n, const Corner& a, const Corner& b, const Corner& c) {
+    glNormal3fv(&n.x);
+    glColor3fv(&a.colour.x);
+    glVertex3fv(&a.pos.x);
+    glColor3fv(&b.colour.x);
+    glVertex3fv(&b.pos.x);
+    glColor3fv(&c.colour.x);
+    glVertex3fv(&c.pos.x);
+  }
+  void End() { glEnd(); }
+};
+
+}  // namespace
+
+void InitGL(const SaverState& s, int viewportBottom) {
+  static const GLfloat kLightAmbient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+  static const GLfloat kLightDiffuse[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+  static const GLfloat kLightSpecular[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+  static const GLfloat kLightPosition[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+  static const GLfloat kSpotDirection[3] = {0.0f, 0.0f, -1.0f};
+  static const GLfloat kMaterialAmbient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+  static const GLfloat kMaterialDiffuse[4] = {0.3f, 0.3f, 0.3f, 1.0f};
+  static const GLfloat kMaterialSpecular[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+  static const GLfloat kMaterialEmission[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+
+  glViewport(0, viewportBottom, s.ViewWidth, s.ViewHeight);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(-0.495, 0.495, -0.495, 0.495, -1.0, 1.0);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glEnable(GL_COLOR_MATERIAL);
+  glCullFace(GL_BACK);
+  glEnable(GL_CULL_FACE);
+  glEnable(GL_NORMALIZE);
+  glEnable(GL_LIGHTING);
+  glLightfv(GL_LIGHT0, GL_AMBIENT, kLightAmbient);
+  glLightfv(GL_LIGHT0, GL_DIFFUSE, kLightDiffuse);
+  glLightfv(GL_LIGHT0, GL_SPECULAR, kLightSpecular);
+  glLightfv(GL_LIGHT0, GL_POSITION, kLightPosition);
+  glLightfv(GL_LIGHT0, GL_SPOT_DIRECTION, kSpotDirection);
+  glMaterialfv(GL_FRONT, GL_AMBIENT, kMaterialAmbient);
+  glMaterialfv(GL_FRONT, GL_DIFFUSE, kMaterialDiffuse);
+  glMaterialfv(GL_FRONT, GL_SPECULAR, kMaterialSpecular);
+  glMaterialfv(GL_FRONT, GL_EMISSION, kMaterialEmission);
+  glMaterialf(GL_FRONT, GL_SHININESS, 5.0f);
+  glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
+  glEnable(GL_LIGHT0);
+}
+
+void DrawTriangles(const SaverState& s) {
+  GlImmediateSink sink;
+  EmitTriangles(s, sink);
+}
+
+void RenderFrame(SaverState& s) {
+  PrepareFrame(s);
+  DrawTriangles(s);
+}
+
+}  // namespace velorin
