@@ -1,0 +1,82 @@
+#include "platform/headless/cell_dump.h"
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace velorin {
+
+const char kCellDumpHeader[] = "row,col,x,y,jitter,pattern_a,pattern_b,pattern_c,red,green,blue,z";
+
+namespace {
+
+// glibc and MinGW's own stdio (__USE_MINGW_ANSI_STDIO) both print long
+// double exactly; the system C library of Windows would not.
+int PrintExt(char* buf, std::size_t size, ext value) {
+  return std::snprintf(buf, size, "%.21Lg", value);
+}
+
+}  // namespace
+
+std::string FormatExt(ext value) {
+  char buf[64];
+  PrintExt(buf, sizeof buf, value);
+  return buf;
+}
+
+void WriteCellDump(const SaverState& s, std::FILE* out) {
+  std::fputs(kCellDumpHeader, out);
+  std::fputc('\n', out);
+  const SurfaceGrid& g = s.Grid;
+  const std::int32_t rows = s.LastRow();
+  const std::int32_t cols = s.LastCol();
+  char line[1024];
+  for (std::int32_t i = 0; i <= rows; ++i) {
+    for (std::int32_t j = 0; j <= cols; ++j) {
+      const ext values[] = {g.CellX[i][j],    g.CellY[i][j],     g.CellJitter[i][j],
+                            g.PatternA[i][j], g.PatternB[i][j],  g.PatternC[i][j],
+                            g.CellRed[i][j],  g.CellGreen[i][j], g.CellBlue[i][j],
+                            g.CellZ[i][j]};
+      int n = std::snprintf(line, sizeof line, "%d,%d", static_cast<int>(i), static_cast<int>(j));
+      for (ext v : values) {
+        line[n++] = ',';
+        n += PrintExt(line + n, sizeof line - static_cast<std::size_t>(n), v);
+      }
+      line[n++] = '\n';
+      std::fwrite(line, 1, static_cast<std::size_t>(n), out);
+    }
+  }
+}
+
+bool WriteCellDumpFile(const SaverState& s, const std::string& path, std::string& error) {
+  const std::string temp = path + ".part";
+  // Binary mode: '\n' stays one byte on Windows too, so both builds write
+  // the same bytes.
+  std::FILE* f = std::fopen(temp.c_str(), "wb");
+  if (!f) {
+    error = "cannot write '" + path + "': " + std::strerror(errno);
+    return false;
+  }
+  std::vector<char> buffer(1 << 20);
+  std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
+  WriteCellDump(s, f);
+  const bool written = !std::ferror(f);
+  const int savedErrno = errno;
+  if (std::fclose(f) != 0 || !written) {
+    error = "cannot write '" + path + "': " + std::strerror(written ? errno : savedErrno);
+    std::remove(temp.c_str());
+    return false;
+  }
+#ifdef _WIN32
+  // rename() does not replace an existing file there.
+  std::remove(path.c_str());
+#endif
+  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    error = "cannot write '" + path + "': " + std::strerror(errno);
+    std::remove(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace velorin
