@@ -1,0 +1,383 @@
+// velorin-render as a user runs it: its PNG frames, its cell dumps and its
+// answers to bad arguments, checked against the heart's own computation.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gl_test_support.h"
+#include "platform/headless/offscreen_gl.h"
+#include "render/frame.h"
+#include "render/gl_scene.h"
+#include "settings/grid_sizing.h"
+#include "surface/generator.h"
+
+namespace velorin {
+namespace {
+
+using testing::ReadFile;
+using testing::ReadPng;
+using testing::RgbImage;
+using testing::RunRenderer;
+using testing::SplitLines;
+using testing::TempDir;
+
+// --- PNG frames -------------------------------------------------------------
+
+TEST(RenderToolPng, SameSeedAndSettingsGiveTheSameBytes) {
+  TempDir dir;
+  const std::vector<std::string> args = {"--size", "160x120", "--fractal", "7", "--color", "6",
+                                         "--seed", "11",      "--frames",  "2"};
+  auto withOut = [&](const std::string& out, std::vector<std::string> a) {
+    a.insert(a.end(), {"--out", dir / out});
+    return a;
+  };
+  ASSERT_EQ(RunRenderer(withOut("a", args), dir).status, 0);
+  ASSERT_EQ(RunRenderer(withOut("b", args), dir).status, 0);
+  std::vector<std::string> otherSeed = args;
+  otherSeed[7] = "12";
+  ASSERT_EQ(RunRenderer(withOut("c", otherSeed), dir).status, 0);
+
+  for (const char* frame : {"/frame-0001.png", "/frame-0002.png"}) {
+    const std::string a = ReadFile(dir / (std::string("a") + frame));
+    ASSERT_GT(a.size(), 1000u) << frame;
+    EXPECT_TRUE(a == ReadFile(dir / (std::string("b") + frame))) << frame;
+  }
+  EXPECT_FALSE(ReadFile(dir / "a/frame-0001.png") == ReadFile(dir / "c/frame-0001.png"))
+      << "another seed should give another picture";
+}
+
+// The file is what the context drew, top row first, with the strip below
+// the picture and the clear colour the options asked for.
+TEST(RenderToolPng, FrameIsTheDrawnPictureTopRowFirst) {
+  constexpr int kWidth = 96, kHeight = 64, kBottom = 10, kFrames = 3;
+  TempDir dir;
+  const auto run = RunRenderer({"--size", "96x64", "--viewport-bottom", "10", "--clear",
+                                "0.2,0.4,0.6,0", "--fractal", "14", "--effects", "8", "--seed",
+                                "5", "--frames", "3", "--out", dir / "f"},
+                               dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  RgbImage image;
+  ASSERT_TRUE(ReadPng(dir / "f/frame-0003.png", image));
+  ASSERT_EQ(image.width, kWidth);
+  ASSERT_EQ(image.height, kHeight + kBottom);
+
+  // The same frames in this process, straight from the heart.
+  OffscreenContext context;
+  std::string error;
+  ASSERT_TRUE(context.Create(kWidth, kHeight + kBottom, error)) << error;
+  auto s = SaverState::Create();
+  s->Settings = DefaultSettings();
+  s->Settings.Algoritm = 14;
+  s->Settings.Bright = 8;
+  s->ViewWidth = kWidth;
+  s->ViewHeight = kHeight;
+  const GridSize g = SaverGridSize(kWidth, kHeight, s->Settings.Detail);
+  s->GridRows = g.rows;
+  s->GridCols = g.cols;
+  s->Rng->Seed(5);
+  GenerateSurface(*s);
+  InitGL(*s, kBottom);
+  glClearColor(0.2f, 0.4f, 0.6f, 0.0f);
+  for (int f = 0; f < kFrames; ++f) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    RenderFrame(*s);
+  }
+  std::vector<unsigned char> bottomFirst(static_cast<std::size_t>(kWidth) * (kHeight + kBottom) * 3);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, kWidth, kHeight + kBottom, GL_RGB, GL_UNSIGNED_BYTE, bottomFirst.data());
+
+  int differing = 0;
+  for (int y = 0; y < kHeight + kBottom; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const unsigned char* want =
+          &bottomFirst[(static_cast<std::size_t>(kHeight + kBottom - 1 - y) * kWidth + x) * 3];
+      const unsigned char* got = image.at(x, y);
+      differing += want[0] != got[0] || want[1] != got[1] || want[2] != got[2];
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  // The last image row is the bottom strip, in the clear colour.
+  const unsigned char* strip = image.at(kWidth / 2, kHeight + kBottom - 1);
+  EXPECT_EQ(strip[0], 51);
+  EXPECT_EQ(strip[1], 102);
+  EXPECT_EQ(strip[2], 153);
+}
+
+TEST(RenderToolPng, StandsStillAtSpeedZeroAndMovesOtherwise) {
+  TempDir dir;
+  for (const char* speed : {"0", "100"}) {
+    const auto run = RunRenderer({"--size", "120x90", "--fractal", "5", "--seed", "3", "--speed",
+                                  speed, "--frames", "4", "--out", dir / speed},
+                                 dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+  }
+  EXPECT_TRUE(ReadFile(dir / "0/frame-0001.png") == ReadFile(dir / "0/frame-0004.png"));
+  EXPECT_FALSE(ReadFile(dir / "100/frame-0001.png") == ReadFile(dir / "100/frame-0004.png"));
+}
+
+// --- Cell dumps -------------------------------------------------------------
+
+struct DumpRow {
+  long row = -1, col = -1;
+  long double v[10] = {};
+};
+
+bool ParseDumpLine(const std::string& line, DumpRow& out) {
+  const char* p = line.c_str();
+  char* end = nullptr;
+  out.row = std::strtol(p, &end, 10);
+  if (*end != ',') return false;
+  out.col = std::strtol(end + 1, &end, 10);
+  for (long double& v : out.v) {
+    if (*end != ',') return false;
+    v = std::strtold(end + 1, &end);
+  }
+  return *end == '\0';
+}
+
+struct DumpCase {
+  const char* name;
+  std::vector<std::string> args;
+  // Brings a fresh state to the same point with the heart's own routines.
+  std::function<void(SaverState&)> reference;
+};
+
+void FirstRun(SaverState& s, int pattern, std::int32_t rows, std::int32_t cols, std::uint64_t seed) {
+  s.Settings = DefaultSettings();
+  s.Settings.Algoritm = pattern;
+  s.GridRows = rows;
+  s.GridCols = cols;
+  s.Rng->Seed(seed);
+}
+
+void Frames(SaverState& s, int count) {
+  for (int f = 0; f < count; ++f) PrepareFrame(s);
+}
+
+std::vector<DumpCase> DumpCases() {
+  return {
+      {"explicit grid, all six settings",
+       {"--grid", "20x30", "--fractal", "9", "--color", "4", "--effects", "8", "--speed", "70",
+        "--seed", "123", "--frames", "4"},
+       [](SaverState& s) {
+         FirstRun(s, 9, 20, 30, 123);
+         s.Settings.Color = 4;
+         s.Settings.Bright = 8;
+         s.Settings.Speed = 70;
+         GenerateSurface(s);
+         Frames(s, 4);
+       }},
+      // 1440 x 900 at detail 15: 900 / 8 = 112.5 rounds to even, 179.2 to 179.
+      {"grid from the picture size",
+       {"--size", "1440x900", "--detail", "15", "--fractal", "3", "--seed", "5", "--frames", "1"},
+       [](SaverState& s) {
+         FirstRun(s, 3, 112, 179, 5);
+         s.Settings.Detail = 15;
+         GenerateSurface(s);
+         Frames(s, 1);
+       }},
+      {"explicit animation state before the pattern pass",
+       {"--grid", "12x17", "--fractal", "21", "--waves", "0.5,-0.5", "--phases", "1,2,3",
+        "--rates", "0.001,0.002,-0.0015", "--seed", "8", "--frames", "3"},
+       [](SaverState& s) {
+         FirstRun(s, 21, 12, 17, 8);
+         s.WaveA = 0.5L;
+         s.WaveB = -0.5L;
+         BaseFill(s);
+         DrawAnimation(s);
+         s.Animation.PhaseA = 1;
+         s.Animation.PhaseB = 2;
+         s.Animation.PhaseC = 3;
+         s.Animation.RateA = 0.001L;
+         s.Animation.RateB = 0.002L;
+         s.Animation.RateC = -0.0015L;
+         PatternPass(s);
+         Frames(s, 3);
+       }},
+      {"live pattern",
+       {"--grid", "9x14", "--fractal", "4", "--color", "10", "--effects", "1", "--seed", "77",
+        "--frames", "6", "--speed", "100"},
+       [](SaverState& s) {
+         FirstRun(s, 4, 9, 14, 77);
+         s.Settings.Color = 10;
+         s.Settings.Bright = 1;
+         s.Settings.Speed = 100;
+         GenerateSurface(s);
+         Frames(s, 6);
+       }},
+      {"no frame: the generated surface",
+       {"--grid", "6x5", "--fractal", "30", "--seed", "2", "--frames", "0"},
+       [](SaverState& s) {
+         FirstRun(s, 30, 6, 5, 2);
+         GenerateSurface(s);
+       }},
+  };
+}
+
+TEST(RenderToolDump, AgreesWithTheHeartValueForValue) {
+  for (const DumpCase& c : DumpCases()) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--dump", dir / "cells.csv"});
+    const auto run = RunRenderer(args, dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+
+    auto s = SaverState::Create();
+    c.reference(*s);
+    const std::string text = ReadFile(dir / "cells.csv");
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+    const std::vector<std::string> lines = SplitLines(text);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>((s->GridRows + 1) * (s->GridCols + 1) + 1));
+    EXPECT_EQ(lines[0], "row,col,x,y,jitter,pattern_a,pattern_b,pattern_c,red,green,blue,z");
+
+    const SurfaceGrid& g = s->Grid;
+    int mismatches = 0;
+    std::size_t k = 1;
+    for (int i = 0; i <= s->GridRows; ++i) {
+      for (int j = 0; j <= s->GridCols; ++j, ++k) {
+        DumpRow r;
+        ASSERT_TRUE(ParseDumpLine(lines[k], r)) << lines[k];
+        ASSERT_EQ(r.row, i);
+        ASSERT_EQ(r.col, j);
+        const long double want[10] = {g.CellX[i][j],     g.CellY[i][j],    g.CellJitter[i][j],
+                                      g.PatternA[i][j],  g.PatternB[i][j], g.PatternC[i][j],
+                                      g.CellRed[i][j],   g.CellGreen[i][j], g.CellBlue[i][j],
+                                      g.CellZ[i][j]};
+        for (int v = 0; v < 10; ++v) {
+          // 21 significant digits carry every bit of an extended value.
+          if (r.v[v] != want[v] && ++mismatches <= 5)
+            ADD_FAILURE() << "row " << i << " col " << j << " value " << v << ": " << lines[k];
+        }
+      }
+    }
+    EXPECT_EQ(mismatches, 0);
+  }
+}
+
+// The reference cell (row 3, column 7 of a 10 x 10 grid) with PhaseC 3,
+// WaveA 0.5 and WaveB -0.5, as patterns 21 and 22 must see them.
+TEST(RenderToolDump, PatternsSeeTheGivenPhaseAndWaves) {
+  struct Case {
+    const char* pattern;
+    double a, b, c;
+  };
+  for (const Case& c : {Case{"21", 1.673729, 1.440799, 1.476873},
+                        Case{"22", 1.673729, 1.484664, 0.361627}}) {
+    TempDir dir;
+    const auto run = RunRenderer({"--grid", "10x10", "--fractal", c.pattern, "--phases", "0,0,3",
+                                  "--waves", "0.5,-0.5", "--frames", "0", "--seed", "1", "--dump",
+                                  dir / "cells.csv"},
+                                 dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> lines = SplitLines(ReadFile(dir / "cells.csv"));
+    ASSERT_EQ(lines.size(), 122u);
+    DumpRow r;
+    ASSERT_TRUE(ParseDumpLine(lines[1 + 3 * 11 + 7], r));
+    ASSERT_EQ(r.row, 3);
+    ASSERT_EQ(r.col, 7);
+    EXPECT_NEAR(static_cast<double>(r.v[0]), 0.175, 1e-15);
+    EXPECT_NEAR(static_cast<double>(r.v[1]), -0.2, 1e-15);
+    EXPECT_NEAR(static_cast<double>(r.v[3]), c.a, 5e-7) << "pattern " << c.pattern;
+    EXPECT_NEAR(static_cast<double>(r.v[4]), c.b, 5e-7) << "pattern " << c.pattern;
+    EXPECT_NEAR(static_cast<double>(r.v[5]), c.c, 5e-7) << "pattern " << c.pattern;
+  }
+}
+
+// --- Arguments --------------------------------------------------------------
+
+TEST(RenderToolArgs, BadArgumentsStopWithOneLineAndWriteNothing) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--bogus", "1"},
+      {"stray"},
+      {"--fractal", "0"},
+      {"--fractal", "31"},
+      {"--fractal", "5x"},
+      {"--fractal", ""},
+      {"--color", "11"},
+      {"--effects", "0"},
+      {"--speed", "-1"},
+      {"--speed", "101"},
+      {"--detail", "21"},
+      {"--size", "640"},
+      {"--size", "0x480"},
+      {"--size", "640x"},
+      {"--size", "640x480x2"},
+      {"--size", "8193x10"},
+      {"--grid", "601x10"},
+      {"--grid", "10x961"},
+      {"--grid", "0x5"},
+      {"--grid", "-1x5"},
+      {"--seed", "abc"},
+      {"--seed", "-1"},
+      {"--seed", "18446744073709551616"},
+      {"--frames", "-1"},
+      {"--phases", "1,2"},
+      {"--phases", "1,2,x"},
+      {"--phases", "1,2,9"},
+      {"--phases", "nan,0,0"},
+      {"--rates", "0.001,0.001,0.2"},
+      {"--waves", "3,0"},
+      {"--waves", "0,0,0"},
+      {"--viewport-bottom", "-1"},
+      {"--clear", "1,1,1"},
+      {"--clear", "2,0,0,0"},
+      {"--fractal=99"},
+      {"--seed"},  // a value is missing at the end
+  };
+  for (const auto& bad : cases) {
+    std::string shown;
+    for (const auto& a : bad) shown += a + " ";
+    SCOPED_TRACE(shown);
+    TempDir dir;
+    std::vector<std::string> args = {"--out", dir / "frames", "--dump", dir / "cells.csv"};
+    args.insert(args.end(), bad.begin(), bad.end());
+    const auto run = RunRenderer(args, dir);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    const auto lines = SplitLines(run.err);
+    ASSERT_EQ(lines.size(), 1u) << run.err;
+    EXPECT_EQ(lines[0].rfind("velorin-render: ", 0), 0u) << lines[0];
+    EXPECT_FALSE(testing::fs::exists(dir / "frames"));
+    EXPECT_FALSE(testing::fs::exists(dir / "cells.csv"));
+  }
+}
+
+TEST(RenderToolArgs, NothingToWriteIsABadArgument) {
+  TempDir dir;
+  const auto run = RunRenderer({"--fractal", "3"}, dir);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(SplitLines(run.err).size(), 1u) << run.err;
+}
+
+TEST(RenderToolArgs, UnwritableDumpFailsWithoutAPartialFile) {
+  TempDir dir;
+  const auto run = RunRenderer({"--grid", "3x3", "--dump", dir / "missing/cells.csv"}, dir);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(SplitLines(run.err).size(), 1u) << run.err;
+  EXPECT_FALSE(testing::fs::exists(dir / "missing"));
+}
+
+TEST(RenderToolArgs, HelpListsEveryOption) {
+  TempDir dir;
+  const auto run = RunRenderer({"--help"}, dir);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  for (const char* option :
+       {"--fractal", "--color", "--effects", "--speed", "--detail", "--size", "--grid", "--seed",
+        "--frames", "--phases", "--rates", "--waves", "--out", "--dump", "--viewport-bottom",
+        "--clear", "--help"})
+    EXPECT_NE(run.out.find(option), std::string::npos) << option;
+}
+
+}  // namespace
+}  // namespace velorin
