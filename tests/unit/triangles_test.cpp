@@ -1,0 +1,207 @@
+// The triangle stream: FaceNormal's single-precision rules, the emission
+// order and diagonals, and what each vertex carries. No GL context needed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "render/triangles.h"
+#include "surface/generator.h"
+#include "test_support.h"
+
+namespace velorin {
+namespace {
+
+using velorin_test::FreshState;
+using velorin_test::RecordingSink;
+using velorin_test::Tri;
+
+bool Same(const Vec3f& a, const Vec3f& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(FaceNormal, IsTheUnnormalisedCrossProductOfTheEdgesFromTheFirstVertex) {
+  const Vec3f o{0, 0, 0}, x{1, 0, 0}, y{0, 1, 0};
+  const Normal up = FaceNormal(o, x, y);
+  EXPECT_EQ(up.x, 0.0f);
+  EXPECT_EQ(up.y, 0.0f);
+  EXPECT_EQ(up.z, 1.0f);
+  EXPECT_EQ(FaceNormal(o, y, x).z, -1.0f);  // clockwise: pointing away
+  const Normal big = FaceNormal({1, 1, 1}, {3, 1, 1}, {1, 3, 1});
+  EXPECT_EQ(big.z, 4.0f);  // twice the area, not unit length
+  const Normal tilted = FaceNormal({0, 0, 0}, {1, 0, 2}, {0, 1, 3});
+  EXPECT_EQ(tilted.x, -2.0f);  // 0*3 - 2*1
+  EXPECT_EQ(tilted.y, -3.0f);  // 2*0 - 1*3
+  EXPECT_EQ(tilted.z, 1.0f);   // 1*1 - 0*0
+}
+
+// Each edge is rounded to single precision before the products: here
+// b.y - a.y = 1 - 2^-30, which rounds to 1, and the x component cancels to
+// exactly 0. Without that rounding it would be -2^-30.
+TEST(FaceNormal, EdgesAreRoundedToSinglePrecision) {
+  const float tiny = std::ldexp(1.0f, -30);
+  const Vec3f a{0, tiny, 0};
+  const Vec3f b{0, 1, std::ldexp(1.0f, 30)};
+  const Vec3f c{0, 2 * tiny, 1};
+  const Normal n = FaceNormal(a, b, c);
+  EXPECT_EQ(n.x, 0.0f);
+}
+
+// The two products and their difference are formed in extended precision and
+// rounded once: (1+2^-23)^2 - (1+2^-22) = 2^-46, which products rounded to
+// single precision would lose entirely.
+TEST(FaceNormal, ProductsAreExtendedAndRoundedOnce) {
+  const float e23 = std::ldexp(1.0f, -23), e22 = std::ldexp(1.0f, -22);
+  const Vec3f a{0, 0, 0};
+  const Vec3f b{0, 1 + e23, 1 + e22};
+  const Vec3f c{0, 1, 1 + e23};
+  const Normal n = FaceNormal(a, b, c);
+  EXPECT_EQ(n.x, std::ldexp(1.0f, -46));
+}
+
+// A grid whose colours name their grid point: red = row, green = column.
+SaverState& LabelledGrid(int rows, int cols) {
+  SaverState& s = FreshState();
+  s.GridRows = rows;
+  s.GridCols = cols;
+  BaseFill(s);
+  for (int i = 0; i <= rows; ++i)
+    for (int j = 0; j <= cols; ++j) {
+      s.Grid.CellRed[i][j] = i;
+      s.Grid.CellGreen[i][j] = j;
+      s.Grid.CellBlue[i][j] = 0.5L;
+      s.Grid.CellZ[i][j] = 0.01L * ((i * 7 + j * 3) % 5);  // not flat
+    }
+  return s;
+}
+
+using Point = std::pair<int, int>;
+Point Id(const Corner& c) {
+  return {static_cast<int>(c.colour.x), static_cast<int>(c.colour.y)};
+}
+
+TEST(EmitTriangles, OneCellIsTwoTrianglesAlongTheMainDiagonal) {
+  SaverState& s = LabelledGrid(1, 1);
+  RecordingSink sink;
+  EmitTriangles(s, sink);
+  EXPECT_EQ(sink.begins, 1);
+  EXPECT_EQ(sink.ends, 1);
+  ASSERT_EQ(sink.tris.size(), 2u);
+  EXPECT_EQ(Id(sink.tris[0].v[0]), Point(0, 0));
+  EXPECT_EQ(Id(sink.tris[0].v[1]), Point(1, 1));
+  EXPECT_EQ(Id(sink.tris[0].v[2]), Point(1, 0));
+  EXPECT_EQ(Id(sink.tris[1].v[0]), Point(0, 0));
+  EXPECT_EQ(Id(sink.tris[1].v[1]), Point(0, 1));
+  EXPECT_EQ(Id(sink.tris[1].v[2]), Point(1, 1));
+}
+
+// Rows outer, columns inner; even rows split along p00-p11, odd rows along
+// p01-p10, with the vertex order of the table.
+TEST(EmitTriangles, OrderAndDiagonalsOverAGrid) {
+  const int rows = 5, cols = 4;
+  SaverState& s = LabelledGrid(rows, cols);
+  RecordingSink sink;
+  EmitTriangles(s, sink);
+  ASSERT_EQ(sink.tris.size(), static_cast<std::size_t>(2 * rows * cols));
+  EXPECT_FALSE(sink.triangleOutsideBatch);
+  std::size_t t = 0;
+  for (int i = 0; i < rows; ++i) {
+    for (int j = 0; j < cols; ++j) {
+      const Point p00{i, j}, p01{i, j + 1}, p10{i + 1, j}, p11{i + 1, j + 1};
+      const Point first[3] = {i % 2 == 0 ? p00 : p01, p11, p10};
+      const Point second[3] = {p00, p01, i % 2 == 0 ? p11 : p10};
+      for (const Point* want : {first, second}) {
+        const Tri& tri = sink.tris[t++];
+        for (int k = 0; k < 3; ++k) {
+          ASSERT_EQ(Id(tri.v[k]), want[k]) << "cell " << i << "," << j << " triangle "
+                                           << (want == first ? 1 : 2) << " vertex " << k;
+        }
+      }
+    }
+  }
+}
+
+// Every vertex is its own grid point rounded to float; every triangle carries
+// FaceNormal of its own vertices in emission order.
+TEST(EmitTriangles, VerticesAndNormals) {
+  const int rows = 4, cols = 6;
+  SaverState& s = LabelledGrid(rows, cols);
+  RecordingSink sink;
+  EmitTriangles(s, sink);
+  for (const Tri& tri : sink.tris) {
+    for (const Corner& c : tri.v) {
+      const auto [i, j] = Id(c);
+      ASSERT_EQ(c.pos.x, static_cast<float>(s.Grid.CellX[i][j]));
+      ASSERT_EQ(c.pos.y, static_cast<float>(s.Grid.CellY[i][j]));
+      ASSERT_EQ(c.pos.z, static_cast<float>(s.Grid.CellZ[i][j]));
+      ASSERT_EQ(c.colour.z, 0.5f);
+    }
+    ASSERT_TRUE(Same(tri.n, FaceNormal(tri.v[0].pos, tri.v[1].pos, tri.v[2].pos)));
+  }
+}
+
+// On a flat surface every triangle faces the viewer with x = y = 0 and
+// z = 1/(GridCols * GridRows): twice the area of half a cell.
+TEST(EmitTriangles, FlatSurfaceNormals) {
+  const int grids[][2] = {{1, 1}, {8, 12}, {216, 384}};
+  for (const auto& gr : grids) {
+    const int rows = gr[0], cols = gr[1];
+    SCOPED_TRACE(std::to_string(rows) + "x" + std::to_string(cols));
+    SaverState& s = FreshState();
+    s.GridRows = rows;
+    s.GridCols = cols;
+    BaseFill(s);
+    for (int i = 0; i <= rows; ++i)
+      for (int j = 0; j <= cols; ++j) s.Grid.CellZ[i][j] = 0.3L;
+    RecordingSink sink;
+    EmitTriangles(s, sink);
+    ASSERT_EQ(sink.tris.size(), static_cast<std::size_t>(2 * rows * cols));
+    const double want = 1.0 / (static_cast<double>(cols) * rows);
+    for (const Tri& tri : sink.tris) {
+      ASSERT_EQ(tri.n.x, 0.0f);
+      ASSERT_EQ(tri.n.y, 0.0f);
+      ASSERT_NEAR(tri.n.z, want, want * 2e-4);
+    }
+  }
+}
+
+TEST(EmitTriangles, ColoursPassUnclamped) {
+  SaverState& s = LabelledGrid(1, 1);
+  s.Grid.CellBlue[0][0] = -2;
+  s.Grid.CellBlue[1][1] = 1.5L;
+  s.Grid.CellBlue[1][0] = 0.1L;
+  RecordingSink sink;
+  EmitTriangles(s, sink);
+  EXPECT_EQ(sink.tris[0].v[0].colour.z, -2.0f);
+  EXPECT_EQ(sink.tris[0].v[1].colour.z, 1.5f);
+  EXPECT_EQ(sink.tris[0].v[2].colour.z, 0.1f);  // the float nearest 0.1
+}
+
+// Without cells the batch is still opened and closed, with nothing in it.
+TEST(EmitTriangles, EmptyGridEmitsAnEmptyBatch) {
+  const int requests[][2] = {{0, 0}, {0, 5}, {5, 0}, {-1, 4}, {4, -3}};
+  for (const auto& rq : requests) {
+    SCOPED_TRACE(std::to_string(rq[0]) + "x" + std::to_string(rq[1]));
+    SaverState& s = FreshState();
+    s.GridRows = rq[0];
+    s.GridCols = rq[1];
+    RecordingSink sink;
+    EmitTriangles(s, sink);
+    EXPECT_EQ(sink.begins, 1);
+    EXPECT_EQ(sink.ends, 1);
+    EXPECT_TRUE(sink.tris.empty());
+  }
+}
+
+// A request beyond the capacity emits the cells the grid holds, no more.
+TEST(EmitTriangles, RequestBeyondCapacityIsBounded) {
+  SaverState& s = FreshState();
+  s.GridRows = 1;
+  s.GridCols = 5000;
+  RecordingSink sink;
+  EmitTriangles(s, sink);
+  EXPECT_EQ(sink.tris.size(), static_cast<std::size_t>(2 * kMaxGridCols));
+}
+
+}  // namespace
+}  // namespace velorin
