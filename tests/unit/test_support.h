@@ -4,9 +4,11 @@
 #pragma once
 
 #include <fenv.h>
+#include <sys/mman.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <deque>
 #include <iomanip>
@@ -60,18 +62,27 @@ class RecordingRandom final : public velorin::RandomSource {
 };
 
 // A zeroed state whose Random(N) goes through `rng` (the state's own PCG,
-// seeded 0, when null). A state holds about 92 MB and mapping that afresh
-// costs far more than clearing it, so each slot is allocated once per
-// process and rebuilt in place; tests that compare two states use slots 0
-// and 1. The reference stays valid until the same slot is asked for again.
+// seeded 0, when null). A state holds about 92 MB; on small virtual machines
+// faulting that in page by page costs about half a second, which across a
+// hundred test processes adds up. So each slot is allocated once per process
+// on transparent huge pages where the kernel offers them, and rebuilt in place
+// for every test. Tests that compare two states use slots 0 and 1. The
+// reference stays valid until the same slot is asked for again.
 inline velorin::SaverState& FreshState(velorin::RandomSource* rng = nullptr, int slot = 0) {
-  static std::unique_ptr<velorin::SaverState> pool[2];
-  std::unique_ptr<velorin::SaverState>& p = pool[slot];
-  if (!p) {
-    p = velorin::SaverState::Create();
+  static velorin::SaverState* pool[2] = {nullptr, nullptr};
+  velorin::SaverState*& p = pool[slot];
+  if (p == nullptr) {
+    constexpr std::size_t kHuge = std::size_t{2} << 20;
+    const std::size_t bytes = (sizeof(velorin::SaverState) + kHuge - 1) / kHuge * kHuge;
+    void* mem = nullptr;
+    if (posix_memalign(&mem, kHuge, bytes) != 0) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    madvise(mem, bytes, MADV_HUGEPAGE);  // a hint; without it the pages are just smaller
+#endif
+    p = new (mem) velorin::SaverState();
   } else {
     p->~SaverState();
-    new (p.get()) velorin::SaverState();
+    new (p) velorin::SaverState();
   }
   if (rng != nullptr) p->Rng = rng;
   return *p;
@@ -113,6 +124,11 @@ class FpTrapScope {
   }
   FpTrapScope(const FpTrapScope&) = delete;
   FpTrapScope& operator=(const FpTrapScope&) = delete;
+
+  // An x87 exception is delivered at the next floating-point instruction, so
+  // one raised by the last instruction of a run may still be pending; its
+  // flag shows here. Non-zero means a trap that the run should have taken.
+  int Raised() const { return fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW); }
 
  private:
   int saved_;
