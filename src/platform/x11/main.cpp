@@ -1,0 +1,651 @@
+// velorin: the saver on X11 with a legacy GLX context. It draws into a
+// window of its own, a full-screen window, the XScreenSaver window (--root)
+// or a foreign window (--window-id), one frame per 30 ms tick.
+
+#include <GL/gl.h>
+#include <GL/glx.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <malloc.h>
+#include <poll.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/x11/options.h"
+#include "render/gl_scene.h"
+#include "settings/grid_sizing.h"
+#include "surface/generator.h"
+#include "surface/state.h"
+
+#ifndef VELORIN_VERSION
+#define VELORIN_VERSION "0"
+#endif
+
+namespace velorin {
+namespace x11 {
+namespace {
+
+constexpr int kDefaultWidth = 1280;
+constexpr int kDefaultHeight = 720;
+constexpr std::int64_t kTickNs = 30 * 1000 * 1000;
+constexpr int kMouseJump = 100;
+
+// ---- signals: the handler only wakes the loop through a pipe ----
+
+int g_wakePipe[2] = {-1, -1};
+volatile sig_atomic_t g_signalled = 0;
+
+void OnSignal(int) {
+  g_signalled = 1;
+  const int saved = errno;
+  const char byte = 1;
+  ssize_t ignored = write(g_wakePipe[1], &byte, 1);
+  (void)ignored;
+  errno = saved;
+}
+
+bool InstallSignalHandlers() {
+  if (pipe(g_wakePipe) != 0) return false;
+  for (int fd : g_wakePipe) {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+  struct sigaction sa = {};
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
+  return true;
+}
+
+// ---- X errors: a foreign window may vanish at any moment, and the errors
+// that follow must end the saver cleanly rather than abort it ----
+
+int g_xErrors = 0;
+
+int OnXError(Display*, XErrorEvent*) {
+  ++g_xErrors;
+  return 0;
+}
+
+int OnXIOError(Display*) {
+  std::fprintf(stderr, "velorin: lost the connection to the X server\n");
+  _exit(1);
+}
+
+std::int64_t NowNs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+std::uint64_t ClockSeed() {
+  timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<std::uint64_t>(ts.tv_sec) * 1000000000u + static_cast<std::uint64_t>(ts.tv_nsec);
+}
+
+// Mesa's software rasteriser frees and fetches large blocks every frame; with
+// glibc's default thresholds those come back as fresh mappings, and the page
+// faults make a frame two to four times slower.
+void TuneAllocator() {
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+  mallopt(M_TOP_PAD, 256 * 1024 * 1024);
+}
+
+class Saver {
+ public:
+  explicit Saver(const Options& options) : opt_(options), state_(SaverState::Create()) {}
+  ~Saver() { Teardown(); }
+
+  // Returns the exit status on failure, 0 when ready to run.
+  int Start();
+  void Run();
+
+ private:
+  bool OpenTargetWindow();
+  bool CreateOwnWindow();
+  bool AdoptForeignWindow(Window window);
+  XVisualInfo* ChooseOwnVisual();
+  void PrepareSurface();
+  void ApplyResize(int width, int height);
+  bool MakeCanvas();
+  void FreeCanvas();
+  void TakeInputForFullScreen();
+  void HandleEvent(const XEvent& ev);
+  void DrawFrame();
+  bool WindowStillThere();
+  void Teardown();
+
+  Options opt_;
+  std::unique_ptr<SaverState> state_;
+  Display* dpy_ = nullptr;
+  Window window_ = 0;
+  bool ownWindow_ = false;
+  XVisualInfo* visual_ = nullptr;
+  Colormap colormap_ = 0;
+  Cursor blankCursor_ = 0;
+  GLXContext context_ = nullptr;
+  bool doubleBuffer_ = true;
+  // A foreign window is drawn through a pixmap of ours (see MakeCanvas).
+  bool viaPixmap_ = false;
+  Pixmap pixmap_ = 0;
+  GLXPixmap glxPixmap_ = 0;
+  GC copyGc_ = nullptr;
+  Atom wmProtocols_ = 0;
+  Atom wmDeleteWindow_ = 0;
+  int width_ = 0;
+  int height_ = 0;
+  int pendingWidth_ = 0;
+  int pendingHeight_ = 0;
+  bool quit_ = false;
+  int lastCursorX_ = 0;
+  int lastCursorY_ = 0;
+  // The animation values the surface was generated with, so that a resize
+  // rebuilds the same pattern while the running animation goes on.
+  AnimationState generatedAnimation_{};
+  ext generatedWaveA_ = 0;
+  ext generatedWaveB_ = 0;
+};
+
+int Saver::Start() {
+  dpy_ = XOpenDisplay(nullptr);
+  if (!dpy_) {
+    const char* name = std::getenv("DISPLAY");
+    std::fprintf(stderr, "velorin: cannot open display '%s'\n", name ? name : "");
+    return 1;
+  }
+  XSetErrorHandler(OnXError);
+  XSetIOErrorHandler(OnXIOError);
+  int errorBase = 0, eventBase = 0;
+  if (!glXQueryExtension(dpy_, &errorBase, &eventBase)) {
+    std::fprintf(stderr, "velorin: the X server has no GLX extension\n");
+    return 1;
+  }
+  if (!OpenTargetWindow()) return 1;
+
+  // Settings are in place from the command line; now the pattern, the grid
+  // and the surface, before any GL call.
+  PrepareSurface();
+
+  context_ = glXCreateContext(dpy_, visual_, nullptr, True);
+  if (!context_) context_ = glXCreateContext(dpy_, visual_, nullptr, False);
+  if (!context_ || !MakeCanvas()) {
+    std::fprintf(stderr, "velorin: cannot create an OpenGL context for window 0x%lx\n",
+                 static_cast<unsigned long>(window_));
+    return 1;
+  }
+  InitGL(*state_, 0);
+
+  if (ownWindow_) {
+    XMapRaised(dpy_, window_);
+    XFlush(dpy_);
+  }
+  if (opt_.target == Target::FullScreen) TakeInputForFullScreen();
+  return 0;
+}
+
+bool Saver::OpenTargetWindow() {
+  switch (opt_.target) {
+    case Target::OwnWindow:
+    case Target::FullScreen:
+      return CreateOwnWindow();
+    case Target::Root: {
+      Window target = DefaultRootWindow(dpy_);
+      if (const char* env = std::getenv("XSCREENSAVER_WINDOW")) {
+        unsigned long id = 0;
+        if (!ParseWindowId(env, id)) {
+          std::fprintf(stderr, "velorin: XSCREENSAVER_WINDOW is not a window id: '%s'\n", env);
+          return false;
+        }
+        target = id;
+      }
+      return AdoptForeignWindow(target);
+    }
+    case Target::WindowId:
+      return AdoptForeignWindow(opt_.windowId);
+  }
+  return false;
+}
+
+// A double-buffered true-colour visual at the screen's own depth, so that a
+// compositor does not treat the zero alpha of the clear colour as see-through.
+XVisualInfo* Saver::ChooseOwnVisual() {
+  const int screen = DefaultScreen(dpy_);
+  const int attribs[] = {GLX_X_RENDERABLE, True,          GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT,
+                         GLX_RENDER_TYPE,  GLX_RGBA_BIT,  GLX_X_VISUAL_TYPE, GLX_TRUE_COLOR,
+                         GLX_RED_SIZE,     8,             GLX_GREEN_SIZE,    8,
+                         GLX_BLUE_SIZE,    8,             GLX_DOUBLEBUFFER,  True,
+                         None};
+  int count = 0;
+  GLXFBConfig* configs = glXChooseFBConfig(dpy_, screen, attribs, &count);
+  XVisualInfo* chosen = nullptr;
+  for (int k = 0; configs && k < count; ++k) {
+    XVisualInfo* vi = glXGetVisualFromFBConfig(dpy_, configs[k]);
+    if (!vi) continue;
+    if (vi->depth == DefaultDepth(dpy_, screen)) {
+      if (chosen) XFree(chosen);
+      chosen = vi;
+      break;
+    }
+    if (!chosen) {
+      chosen = vi;
+    } else {
+      XFree(vi);
+    }
+  }
+  if (configs) XFree(configs);
+  if (!chosen) {
+    int legacy[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8,
+                    GLX_BLUE_SIZE, 8, None};
+    chosen = glXChooseVisual(dpy_, screen, legacy);
+  }
+  return chosen;
+}
+
+bool Saver::CreateOwnWindow() {
+  const int screen = DefaultScreen(dpy_);
+  const Window root = RootWindow(dpy_, screen);
+  visual_ = ChooseOwnVisual();
+  if (!visual_) {
+    std::fprintf(stderr, "velorin: no double-buffered OpenGL visual on this display\n");
+    return false;
+  }
+  int glDouble = 0;
+  glXGetConfig(dpy_, visual_, GLX_DOUBLEBUFFER, &glDouble);
+  doubleBuffer_ = glDouble != 0;
+
+  const bool fullScreen = opt_.target == Target::FullScreen;
+  width_ = fullScreen ? DisplayWidth(dpy_, screen) : kDefaultWidth;
+  height_ = fullScreen ? DisplayHeight(dpy_, screen) : kDefaultHeight;
+
+  colormap_ = XCreateColormap(dpy_, root, visual_->visual, AllocNone);
+  XSetWindowAttributes wa = {};
+  wa.colormap = colormap_;
+  wa.background_pixel = BlackPixel(dpy_, screen);
+  wa.border_pixel = 0;
+  wa.event_mask = StructureNotifyMask | ExposureMask;
+  unsigned long mask = CWColormap | CWBackPixel | CWBorderPixel | CWEventMask;
+  if (fullScreen) {
+    // No window manager decorations or placement: the window covers the
+    // screen and stays above the others, as a saver's window must.
+    wa.override_redirect = True;
+    wa.event_mask |= KeyPressMask | PointerMotionMask;
+    mask |= CWOverrideRedirect;
+  }
+  window_ = XCreateWindow(dpy_, root, 0, 0, static_cast<unsigned>(width_),
+                          static_cast<unsigned>(height_), 0, visual_->depth, InputOutput,
+                          visual_->visual, mask, &wa);
+  ownWindow_ = true;
+
+  XStoreName(dpy_, window_, "Velorin");
+  XClassHint hint;
+  hint.res_name = const_cast<char*>("velorin");
+  hint.res_class = const_cast<char*>("Velorin");
+  XSetClassHint(dpy_, window_, &hint);
+  const long pid = static_cast<long>(getpid());
+  XChangeProperty(dpy_, window_, XInternAtom(dpy_, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+  wmProtocols_ = XInternAtom(dpy_, "WM_PROTOCOLS", False);
+  wmDeleteWindow_ = XInternAtom(dpy_, "WM_DELETE_WINDOW", False);
+  XSetWMProtocols(dpy_, window_, &wmDeleteWindow_, 1);
+
+  if (fullScreen) {
+    static const char kEmpty[1] = {0};
+    Pixmap bits = XCreateBitmapFromData(dpy_, window_, kEmpty, 1, 1);
+    XColor black = {};
+    blankCursor_ = XCreatePixmapCursor(dpy_, bits, bits, &black, &black, 0, 0);
+    XFreePixmap(dpy_, bits);
+    XDefineCursor(dpy_, window_, blankCursor_);
+  }
+  return true;
+}
+
+bool Saver::AdoptForeignWindow(Window window) {
+  XWindowAttributes attrs;
+  g_xErrors = 0;
+  if (!XGetWindowAttributes(dpy_, window, &attrs) || g_xErrors != 0) {
+    std::fprintf(stderr, "velorin: there is no window 0x%lx on this display\n",
+                 static_cast<unsigned long>(window));
+    return false;
+  }
+  // Draw with the window's own visual, so that the frames copy into it
+  // pixel for pixel.
+  XVisualInfo templ = {};
+  templ.visualid = XVisualIDFromVisual(attrs.visual);
+  templ.screen = XScreenNumberOfScreen(attrs.screen);
+  int count = 0;
+  visual_ = XGetVisualInfo(dpy_, VisualIDMask | VisualScreenMask, &templ, &count);
+  int usesGl = 0;
+  if (!visual_ || glXGetConfig(dpy_, visual_, GLX_USE_GL, &usesGl) != 0 || !usesGl) {
+    std::fprintf(stderr, "velorin: window 0x%lx has a visual without OpenGL (visual 0x%lx)\n",
+                 static_cast<unsigned long>(window), static_cast<unsigned long>(templ.visualid));
+    return false;
+  }
+  window_ = window;
+  ownWindow_ = false;
+  // Another client may destroy this window at any moment, also in the
+  // middle of a frame. Mesa's software path (as in Debian 12) then takes
+  // the size of the vanished window from uninitialised memory, and the heap
+  // can be corrupted. So GL draws into a pixmap of ours, which nobody else
+  // can take away, and each frame is copied into the window: a copy into a
+  // window that has gone is only an X error.
+  viaPixmap_ = true;
+  width_ = attrs.width;
+  height_ = attrs.height;
+  // Our own selection on someone else's window: resizes and destruction.
+  XSelectInput(dpy_, window_, StructureNotifyMask);
+  XSync(dpy_, False);
+  if (g_xErrors != 0) {
+    std::fprintf(stderr, "velorin: window 0x%lx went away\n", static_cast<unsigned long>(window));
+    return false;
+  }
+  return true;
+}
+
+void Saver::PrepareSurface() {
+  SaverState& s = *state_;
+  s.Settings = opt_.settings;
+  s.Rng->Seed(ClockSeed());
+  if (s.Settings.Rands) s.Settings.Algoritm = s.Random(30) + 1;
+  s.ViewWidth = width_;
+  s.ViewHeight = height_;
+  const GridSize g = SaverGridSize(width_, height_, s.Settings.Detail);
+  s.GridRows = g.rows;
+  s.GridCols = g.cols;
+  GenerateSurface(s);
+  generatedAnimation_ = s.Animation;
+  generatedWaveA_ = s.WaveA;
+  generatedWaveB_ = s.WaveB;
+}
+
+// A new size rebuilds the grid for it, with the same pattern and the
+// animation values it was first generated with; the running phases and
+// rates carry on, so the colours keep flowing without a jump.
+void Saver::ApplyResize(int width, int height) {
+  SaverState& s = *state_;
+  width_ = width;
+  height_ = height;
+  s.ViewWidth = width;
+  s.ViewHeight = height;
+  const GridSize g = SaverGridSize(width, height, s.Settings.Detail);
+  s.GridRows = g.rows;
+  s.GridCols = g.cols;
+  const AnimationState running = s.Animation;
+  const ext waveA = s.WaveA, waveB = s.WaveB;
+  s.Animation = generatedAnimation_;
+  s.WaveA = generatedWaveA_;
+  s.WaveB = generatedWaveB_;
+  BaseFill(s);
+  PatternPass(s);
+  s.Animation = running;
+  s.WaveA = waveA;
+  s.WaveB = waveB;
+  if (viaPixmap_) {
+    FreeCanvas();
+    if (!MakeCanvas()) quit_ = true;
+  }
+  InitGL(s, 0);
+}
+
+// The full-screen window takes the keyboard and the pointer, so that every
+// key and every motion reaches it, and remembers where the cursor is.
+void Saver::TakeInputForFullScreen() {
+  const std::int64_t deadline = NowNs() + 2000 * 1000 * 1000LL;
+  XEvent ev;
+  bool mapped = false;
+  while (!mapped && NowNs() < deadline) {
+    if (XCheckTypedWindowEvent(dpy_, window_, MapNotify, &ev)) {
+      mapped = true;
+      break;
+    }
+    pollfd pfd = {ConnectionNumber(dpy_), POLLIN, 0};
+    poll(&pfd, 1, 20);
+  }
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    if (XGrabKeyboard(dpy_, window_, True, GrabModeAsync, GrabModeAsync, CurrentTime) ==
+        GrabSuccess) {
+      break;
+    }
+    usleep(25 * 1000);
+  }
+  XGrabPointer(dpy_, window_, True, PointerMotionMask, GrabModeAsync, GrabModeAsync, None,
+               blankCursor_, CurrentTime);
+  XSetInputFocus(dpy_, window_, RevertToParent, CurrentTime);
+
+  Window rootReturn, childReturn;
+  int winX, winY;
+  unsigned int buttons;
+  XQueryPointer(dpy_, DefaultRootWindow(dpy_), &rootReturn, &childReturn, &lastCursorX_,
+                &lastCursorY_, &winX, &winY, &buttons);
+  XSync(dpy_, False);
+}
+
+// Makes the context current on what GL draws into: the window itself, or a
+// pixmap of the window's visual and size.
+bool Saver::MakeCanvas() {
+  if (!viaPixmap_) {
+    if (!glXMakeCurrent(dpy_, window_, context_)) return false;
+    if (!doubleBuffer_) glDrawBuffer(GL_FRONT);
+    return true;
+  }
+  const Window root = RootWindow(dpy_, visual_->screen);
+  pixmap_ = XCreatePixmap(dpy_, root, static_cast<unsigned>(width_),
+                          static_cast<unsigned>(height_), static_cast<unsigned>(visual_->depth));
+  glxPixmap_ = glXCreateGLXPixmap(dpy_, visual_, pixmap_);
+  if (!copyGc_) {
+    XGCValues values = {};
+    values.graphics_exposures = False;
+    copyGc_ = XCreateGC(dpy_, pixmap_, GCGraphicsExposures, &values);
+  }
+  if (!glxPixmap_ || !glXMakeCurrent(dpy_, glxPixmap_, context_)) return false;
+  // A pixmap has only a front buffer, whatever the visual offers.
+  glDrawBuffer(GL_FRONT);
+  glReadBuffer(GL_FRONT);
+  return true;
+}
+
+void Saver::FreeCanvas() {
+  if (!glxPixmap_ && !pixmap_) return;
+  glXMakeCurrent(dpy_, None, nullptr);
+  if (glxPixmap_) glXDestroyGLXPixmap(dpy_, glxPixmap_);
+  if (pixmap_) XFreePixmap(dpy_, pixmap_);
+  glxPixmap_ = 0;
+  pixmap_ = 0;
+}
+
+void Saver::HandleEvent(const XEvent& ev) {
+  switch (ev.type) {
+    case ConfigureNotify:
+      // Only the last size before the next frame counts.
+      if (ev.xconfigure.window == window_) {
+        pendingWidth_ = ev.xconfigure.width;
+        pendingHeight_ = ev.xconfigure.height;
+      }
+      break;
+    case DestroyNotify:
+      if (ev.xdestroywindow.window == window_) {
+        window_ = 0;
+        quit_ = true;
+      }
+      break;
+    case ClientMessage:
+      if (ev.xclient.message_type == wmProtocols_ &&
+          static_cast<Atom>(ev.xclient.data.l[0]) == wmDeleteWindow_) {
+        quit_ = true;
+      }
+      break;
+    case KeyPress:
+      if (opt_.target == Target::FullScreen) quit_ = true;
+      break;
+    case MotionNotify:
+      if (opt_.target == Target::FullScreen) {
+        // The event carries the cursor's screen position at the time of the
+        // motion; comparing event with event keeps the rule exact even when
+        // several motions wait in the queue.
+        const int x = ev.xmotion.x_root;
+        const int y = ev.xmotion.y_root;
+        if (std::abs(x - lastCursorX_) > kMouseJump || std::abs(y - lastCursorY_) > kMouseJump) {
+          quit_ = true;
+        } else {
+          lastCursorX_ = x;
+          lastCursorY_ = y;
+        }
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void Saver::DrawFrame() {
+  if (pendingWidth_ > 0 && pendingHeight_ > 0) {
+    if (pendingWidth_ != width_ || pendingHeight_ != height_) {
+      ApplyResize(pendingWidth_, pendingHeight_);
+    }
+    pendingWidth_ = pendingHeight_ = 0;
+  }
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  RenderFrame(*state_);
+  if (viaPixmap_) {
+    glFinish();
+    XCopyArea(dpy_, pixmap_, window_, copyGc_, 0, 0, static_cast<unsigned>(width_),
+              static_cast<unsigned>(height_), 0, 0);
+    XFlush(dpy_);
+  } else if (doubleBuffer_) {
+    glXSwapBuffers(dpy_, window_);
+  } else {
+    glFinish();
+  }
+}
+
+bool Saver::WindowStillThere() {
+  XWindowAttributes attrs;
+  g_xErrors = 0;
+  const Status ok = XGetWindowAttributes(dpy_, window_, &attrs);
+  return ok && g_xErrors == 0;
+}
+
+void Saver::Run() {
+  const int xfd = ConnectionNumber(dpy_);
+  std::int64_t nextTick = NowNs();
+  std::int64_t fpsStart = -1;  // set at the end of the first frame
+  int fpsFrames = 0;
+
+  while (!quit_ && !g_signalled) {
+    while (!quit_ && XPending(dpy_) > 0) {
+      XEvent ev;
+      XNextEvent(dpy_, &ev);
+      HandleEvent(ev);
+    }
+    if (quit_ || g_signalled) break;
+    if (g_xErrors != 0 && !WindowStillThere()) {
+      window_ = 0;
+      break;
+    }
+
+    std::int64_t now = NowNs();
+    if (now >= nextTick) {
+      DrawFrame();
+      // One frame per tick; a late frame moves the next tick but missed
+      // ticks are not made up.
+      nextTick += kTickNs;
+      now = NowNs();
+      if (nextTick < now) nextTick = now;
+      if (fpsStart < 0) {
+        fpsStart = now;
+      } else {
+        ++fpsFrames;
+      }
+      if (opt_.fps && now - fpsStart >= 1000 * 1000 * 1000LL) {
+        const double seconds = static_cast<double>(now - fpsStart) / 1e9;
+        std::fprintf(stderr, "velorin: %.1f fps, fractal %d, grid %dx%d, view %dx%d\n",
+                     fpsFrames / seconds, state_->Settings.Algoritm, state_->GridRows,
+                     state_->GridCols, width_, height_);
+        std::fflush(stderr);
+        fpsStart = now;
+        fpsFrames = 0;
+      }
+      continue;  // look at events again before sleeping
+    }
+
+    // Sleep until the next tick, an X event or a signal.
+    XFlush(dpy_);
+    if (XPending(dpy_) > 0) continue;
+    const std::int64_t wait = nextTick - now;
+    timespec timeout = {static_cast<time_t>(wait / 1000000000), static_cast<long>(wait % 1000000000)};
+    pollfd fds[2] = {{xfd, POLLIN, 0}, {g_wakePipe[0], POLLIN, 0}};
+    ppoll(fds, 2, &timeout, nullptr);
+    if (fds[1].revents & POLLIN) {
+      char drain[16];
+      while (read(g_wakePipe[0], drain, sizeof drain) > 0) {
+      }
+    }
+  }
+}
+
+void Saver::Teardown() {
+  if (!dpy_) return;
+  if (context_) {
+    glXMakeCurrent(dpy_, None, nullptr);
+    glXDestroyContext(dpy_, context_);
+    context_ = nullptr;
+  }
+  FreeCanvas();
+  if (copyGc_) XFreeGC(dpy_, copyGc_);
+  if (ownWindow_ && window_) {
+    XUngrabPointer(dpy_, CurrentTime);
+    XUngrabKeyboard(dpy_, CurrentTime);
+    XDestroyWindow(dpy_, window_);
+  }
+  if (blankCursor_) XFreeCursor(dpy_, blankCursor_);
+  if (colormap_) XFreeColormap(dpy_, colormap_);
+  if (visual_) XFree(visual_);
+  XSync(dpy_, False);
+  XCloseDisplay(dpy_);
+  dpy_ = nullptr;
+}
+
+}  // namespace
+}  // namespace x11
+}  // namespace velorin
+
+int main(int argc, char** argv) {
+  using namespace velorin::x11;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const ParseResult parsed = ParseOptions(args);
+  if (!parsed.ok) {
+    std::fprintf(stderr, "velorin: %s\n", parsed.error.c_str());
+    return 2;
+  }
+  if (parsed.options.help) {
+    std::fputs(UsageText().c_str(), stdout);
+    return 0;
+  }
+  if (parsed.options.version) {
+    std::printf("velorin %s\n", VELORIN_VERSION);
+    return 0;
+  }
+
+  TuneAllocator();
+  if (!InstallSignalHandlers()) {
+    std::fprintf(stderr, "velorin: cannot set up signal handling\n");
+    return 1;
+  }
+  Saver saver(parsed.options);
+  const int status = saver.Start();
+  if (status != 0) return status;
+  saver.Run();
+  return 0;
+}
