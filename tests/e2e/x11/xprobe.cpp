@@ -1,0 +1,183 @@
+// Test helper for the X11 end-to-end suite: makes a plain window for
+// velorin --window-id to draw into, and reads pixels back.
+//
+//   xprobe window W H         map a black W x H window, print its id, and
+//                             keep it until SIGTERM; SIGUSR1 destroys the
+//                             window while this client stays connected
+//   xprobe stats WIN [X Y W H]
+//                             "width height distinct black" for the window
+//                             (or "root"), or a rectangle of it: the number
+//                             of distinct colours and of pure black pixels
+//   xprobe changes WIN MS     grab twice, MS ms apart; print the fraction of
+//                             pixels that changed
+//   xprobe close WIN          ask the window to close (WM_DELETE_WINDOW)
+//   xprobe clear WIN          repaint the window's background, e.g. the root
+//                             after something drew on it
+//
+// Exit status 0 on success, 1 when the window cannot be read.
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+volatile sig_atomic_t g_destroy = 0;
+volatile sig_atomic_t g_quit = 0;
+int g_errors = 0;
+
+int OnError(Display*, XErrorEvent*) {
+  ++g_errors;
+  return 0;
+}
+
+Window ParseWindow(Display* dpy, const char* text) {
+  if (std::strcmp(text, "root") == 0) return DefaultRootWindow(dpy);
+  return static_cast<Window>(std::strtoul(text, nullptr, 0));
+}
+
+struct Rect {
+  int x, y, w, h;
+};
+
+bool Grab(Display* dpy, Window win, Rect r, std::vector<unsigned long>& pixels, Rect& used) {
+  XWindowAttributes attrs;
+  g_errors = 0;
+  if (!XGetWindowAttributes(dpy, win, &attrs) || g_errors) return false;
+  if (r.w <= 0 || r.h <= 0) r = {0, 0, attrs.width, attrs.height};
+  XImage* img = XGetImage(dpy, win, r.x, r.y, static_cast<unsigned>(r.w),
+                          static_cast<unsigned>(r.h), AllPlanes, ZPixmap);
+  XSync(dpy, False);
+  if (!img || g_errors) return false;
+  pixels.resize(static_cast<size_t>(r.w) * static_cast<size_t>(r.h));
+  for (int y = 0; y < r.h; ++y) {
+    for (int x = 0; x < r.w; ++x) {
+      pixels[static_cast<size_t>(y) * r.w + x] = XGetPixel(img, x, y) & 0xFFFFFFul;
+    }
+  }
+  XDestroyImage(img);
+  used = r;
+  return true;
+}
+
+int Window_(Display* dpy, int w, int h) {
+  const int screen = DefaultScreen(dpy);
+  XSetWindowAttributes wa = {};
+  wa.background_pixel = BlackPixel(dpy, screen);
+  Window win = XCreateWindow(dpy, DefaultRootWindow(dpy), 0, 0, static_cast<unsigned>(w),
+                             static_cast<unsigned>(h), 0, CopyFromParent, InputOutput,
+                             CopyFromParent, CWBackPixel, &wa);
+  XStoreName(dpy, win, "xprobe");
+  XMapRaised(dpy, win);
+  XSync(dpy, False);
+  std::printf("0x%lx\n", static_cast<unsigned long>(win));
+  std::fflush(stdout);
+  struct sigaction sa = {};
+  sa.sa_handler = [](int sig) {
+    if (sig == SIGUSR1) {
+      g_destroy = 1;
+    } else {
+      g_quit = 1;
+    }
+  };
+  sigaction(SIGUSR1, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGINT, &sa, nullptr);
+  bool destroyed = false;
+  while (!g_quit) {
+    if (g_destroy && !destroyed) {
+      XDestroyWindow(dpy, win);
+      XSync(dpy, False);
+      destroyed = true;
+    }
+    while (XPending(dpy) > 0) {
+      XEvent ev;
+      XNextEvent(dpy, &ev);
+    }
+    usleep(20 * 1000);
+  }
+  return 0;
+}
+
+int Stats(Display* dpy, Window win, Rect r) {
+  std::vector<unsigned long> px;
+  Rect used;
+  if (!Grab(dpy, win, r, px, used)) {
+    std::fprintf(stderr, "xprobe: cannot read window 0x%lx\n", static_cast<unsigned long>(win));
+    return 1;
+  }
+  std::unordered_set<unsigned long> distinct(px.begin(), px.end());
+  size_t black = 0;
+  for (unsigned long p : px) black += (p == 0);
+  std::printf("%d %d %zu %zu\n", used.w, used.h, distinct.size(), black);
+  return 0;
+}
+
+int Changes(Display* dpy, Window win, int ms) {
+  std::vector<unsigned long> a, b;
+  Rect used;
+  if (!Grab(dpy, win, {0, 0, 0, 0}, a, used)) return 1;
+  usleep(static_cast<useconds_t>(ms) * 1000);
+  if (!Grab(dpy, win, {0, 0, 0, 0}, b, used) || a.size() != b.size()) return 1;
+  size_t changed = 0;
+  for (size_t k = 0; k < a.size(); ++k) changed += (a[k] != b[k]);
+  std::printf("%.4f\n", a.empty() ? 0.0 : static_cast<double>(changed) / a.size());
+  return 0;
+}
+
+int Close(Display* dpy, Window win) {
+  XEvent ev = {};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = win;
+  ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+  ev.xclient.data.l[1] = CurrentTime;
+  XSendEvent(dpy, win, False, NoEventMask, &ev);
+  XSync(dpy, False);
+  return g_errors ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: xprobe window|stats|changes|close|clear ...\n");
+    return 2;
+  }
+  Display* dpy = XOpenDisplay(nullptr);
+  if (!dpy) {
+    std::fprintf(stderr, "xprobe: cannot open display\n");
+    return 1;
+  }
+  XSetErrorHandler(OnError);
+  const std::string cmd = argv[1];
+  int rc = 2;
+  if (cmd == "window" && argc == 4) {
+    rc = Window_(dpy, std::atoi(argv[2]), std::atoi(argv[3]));
+  } else if (cmd == "stats" && (argc == 3 || argc == 7)) {
+    Rect r = {0, 0, 0, 0};
+    if (argc == 7) r = {std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6])};
+    rc = Stats(dpy, ParseWindow(dpy, argv[2]), r);
+  } else if (cmd == "changes" && argc == 4) {
+    rc = Changes(dpy, ParseWindow(dpy, argv[2]), std::atoi(argv[3]));
+  } else if (cmd == "clear" && argc == 3) {
+    XClearWindow(dpy, ParseWindow(dpy, argv[2]));
+    XSync(dpy, False);
+    rc = g_errors ? 1 : 0;
+  } else if (cmd == "close" && argc == 3) {
+    rc = Close(dpy, ParseWindow(dpy, argv[2]));
+  } else {
+    std::fprintf(stderr, "xprobe: bad arguments\n");
+  }
+  XCloseDisplay(dpy);
+  return rc;
+}
