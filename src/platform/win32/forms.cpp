@@ -1,0 +1,210 @@
+#include "platform/win32/forms.h"
+
+namespace velorin::win32 {
+
+Application& Application::Get() {
+  static Application app;
+  return app;
+}
+
+void Application::Realize(Form& form) {
+  form.CreateHandle(instance_);
+  if (mainForm_ == nullptr) mainForm_ = &form;
+  // Creation runs to its end before any tick: the form's timers start after
+  // FormCreate, so no frame is drawn while an error box of FormCreate waits.
+  form.FormCreate();
+  form.StartTimers();
+  if (form.Design().visible && &form != mainForm_) form.Show();
+}
+
+void Application::Run() {
+  if (mainForm_ == nullptr || mainForm_->Handle() == nullptr) return;
+  if (mainForm_->Design().visible) mainForm_->Show();
+  MSG msg;
+  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    if (PreviewKey(msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+// Key preview: a form that asks for it sees a key meant for one of its
+// controls first, and may swallow it.
+bool Application::PreviewKey(MSG& msg) {
+  if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
+  HWND top = GetAncestor(msg.hwnd, GA_ROOT);
+  if (top == nullptr || top == msg.hwnd) return false;  // the form gets it anyway
+  for (auto& form : forms_) {
+    if (form->Handle() != top || !form->Design().keyPreview) continue;
+    WORD key = static_cast<WORD>(msg.wParam);
+    form->FormKeyDown(key, 0);
+    if (key == 0) return true;
+    msg.wParam = key;
+    return false;
+  }
+  return false;
+}
+
+void Application::Terminate() { PostQuitMessage(0); }
+
+void Application::ShowError(const std::string& message) {
+  MessageBoxA(GetActiveWindow(), message.c_str(), title_.c_str(),
+              MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
+}
+
+void Timer::SetEnabled(bool enabled) {
+  if (enabled == enabled_) return;
+  enabled_ = enabled;
+  if (!started_ || *owner_ == nullptr) return;
+  if (enabled_) {
+    SetTimer(*owner_, id_, interval_, nullptr);
+  } else {
+    KillTimer(*owner_, id_);
+  }
+}
+
+void Timer::Start() {
+  started_ = true;
+  if (enabled_ && *owner_ != nullptr) SetTimer(*owner_, id_, interval_, nullptr);
+}
+
+Form::~Form() {
+  if (handle_ != nullptr) {
+    SetWindowLongPtrA(handle_, GWLP_USERDATA, 0);
+    DestroyWindow(handle_);
+  }
+  if (backgroundBrush_ != nullptr) DeleteObject(backgroundBrush_);
+}
+
+Timer* Form::AddTimer(UINT interval, std::function<void()> onTimer) {
+  const UINT_PTR id = timers_.size() + 1;
+  timers_.emplace_back(new Timer(&handle_, id, interval, std::move(onTimer)));
+  return timers_.back().get();
+}
+
+void Form::StartTimers() {
+  for (auto& timer : timers_) timer->Start();
+}
+
+void Form::CreateHandle(HINSTANCE instance) {
+  backgroundBrush_ = CreateSolidBrush(design_.background);
+  WNDCLASSEXA wc = {};
+  wc.cbSize = sizeof wc;
+  // A window that draws with OpenGL keeps its own device context.
+  wc.style = CS_OWNDC | CS_DBLCLKS;
+  wc.lpfnWndProc = &Form::WindowProc;
+  wc.hInstance = instance;
+  wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(1));
+  wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+  wc.hbrBackground = backgroundBrush_;
+  wc.lpszClassName = design_.className;
+  RegisterClassExA(&wc);  // a second form of the same class finds it registered
+
+  RECT r = {0, 0, design_.clientWidth, design_.clientHeight};
+  AdjustWindowRectEx(&r, design_.style, FALSE, design_.exStyle);
+  CreateWindowExA(design_.exStyle, design_.className, design_.caption.c_str(),
+                  design_.style & ~WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, r.right - r.left,
+                  r.bottom - r.top, nullptr, nullptr, instance, this);
+}
+
+int Form::ClientWidth() const {
+  RECT r = {};
+  GetClientRect(handle_, &r);
+  return r.right - r.left;
+}
+
+int Form::ClientHeight() const {
+  RECT r = {};
+  GetClientRect(handle_, &r);
+  return r.bottom - r.top;
+}
+
+void Form::SetClientSize(int width, int height) {
+  RECT r = {0, 0, width, height};
+  AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongPtrA(handle_, GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongPtrA(handle_, GWL_EXSTYLE)));
+  SetWindowPos(handle_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Form::Show() {
+  if (handle_ == nullptr) return;
+  if (design_.centred) {
+    RECT w = {};
+    GetWindowRect(handle_, &w);
+    const int width = w.right - w.left;
+    const int height = w.bottom - w.top;
+    const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+    const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+    SetWindowPos(handle_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  ShowWindow(handle_, SW_SHOW);
+  SetForegroundWindow(handle_);
+  UpdateWindow(handle_);
+}
+
+void Form::Close() {
+  if (handle_ == nullptr || closing_) return;
+  if (!FormCloseQuery()) return;
+  closing_ = true;
+  FormClose();
+  const bool isMain = Application::Get().MainForm() == this;
+  DestroyWindow(handle_);  // WM_NCDESTROY clears handle_
+  if (isMain) Application::Get().Terminate();
+}
+
+LRESULT Form::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND window = handle_;
+  LRESULT result = 0;
+  if (HandleMessage(message, wParam, lParam, result)) return result;
+  switch (message) {
+    case WM_TIMER:
+      for (auto& timer : timers_) {
+        if (timer->id_ == wParam) {
+          if (timer->enabled_) timer->onTimer_();
+          return 0;
+        }
+      }
+      break;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+      WORD key = static_cast<WORD>(wParam);
+      FormKeyDown(key, 0);
+      if (message == WM_KEYDOWN || key == 0) return 0;
+      break;  // system keys keep their default meaning (Alt+F4, ...)
+    }
+    case WM_MOUSEMOVE:
+      FormMouseMove(static_cast<UINT>(wParam), static_cast<short>(LOWORD(lParam)),
+                    static_cast<short>(HIWORD(lParam)));
+      return 0;
+    case WM_CLOSE:
+      Close();
+      return 0;
+    case WM_DESTROY:
+      for (auto& timer : timers_) KillTimer(window, timer->id_);
+      // Destroyed from outside (not by Close): the main form still ends the loop.
+      if (!closing_ && Application::Get().MainForm() == this) Application::Get().Terminate();
+      break;
+    case WM_NCDESTROY:
+      SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+      handle_ = nullptr;
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK Form::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
+    auto* form = static_cast<Form*>(create->lpCreateParams);
+    form->handle_ = window;
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+  }
+  auto* form = reinterpret_cast<Form*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  if (form == nullptr) return DefWindowProcA(window, message, wParam, lParam);
+  return form->Dispatch(message, wParam, lParam);
+}
+
+}  // namespace velorin::win32

@@ -1,0 +1,144 @@
+// The small window layer the saver's forms are written against: the
+// application object (title, main form, message loop, error box), forms
+// with named event handlers, and timers. A form with child controls answers
+// their notifications in HandleMessage.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velorin::win32 {
+
+class Form;
+
+class Application {
+ public:
+  static Application& Get();
+
+  void Initialize(HINSTANCE instance) { instance_ = instance; }
+  HINSTANCE Instance() const { return instance_; }
+
+  // Names the program to the user and captions every error box.
+  void SetTitle(std::string title) { title_ = std::move(title); }
+  const std::string& Title() const { return title_; }
+
+  // Creates a form: its window (hidden), then FormCreate, then its timers.
+  // The first form created becomes the main form; closing it ends Run.
+  template <class F, class... Args>
+  F* CreateForm(Args&&... args) {
+    auto form = std::make_unique<F>(std::forward<Args>(args)...);
+    F* raw = form.get();
+    forms_.push_back(std::move(form));
+    Realize(*raw);
+    return raw;
+  }
+  Form* MainForm() const { return mainForm_; }
+
+  // With a main form: shows it and dispatches messages until Terminate.
+  // Without one, returns at once.
+  void Run();
+  void Terminate();
+
+  // The error box: the message, an OK button, captioned with the title.
+  void ShowError(const std::string& message);
+
+ private:
+  void Realize(Form& form);
+  bool PreviewKey(MSG& msg);
+
+  HINSTANCE instance_ = nullptr;
+  std::string title_;
+  Form* mainForm_ = nullptr;
+  std::vector<std::unique_ptr<Form>> forms_;
+};
+
+class Timer {
+ public:
+  UINT Interval() const { return interval_; }
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+
+ private:
+  friend class Form;
+  Timer(HWND* owner, UINT_PTR id, UINT interval, std::function<void()> onTimer)
+      : owner_(owner), id_(id), interval_(interval), onTimer_(std::move(onTimer)) {}
+  void Start();
+
+  HWND* owner_;
+  UINT_PTR id_;
+  UINT interval_;
+  std::function<void()> onTimer_;
+  bool enabled_ = true;
+  bool started_ = false;
+};
+
+// What a form is at design time.
+struct FormDesign {
+  const char* className = "VelorinForm";
+  std::string caption;
+  DWORD style = WS_OVERLAPPEDWINDOW;
+  DWORD exStyle = 0;
+  COLORREF background = RGB(0, 0, 0);
+  int clientWidth = 320;
+  int clientHeight = 240;
+  bool keyPreview = false;  // the form's FormKeyDown sees keys before its controls
+  bool centred = true;      // centred on the screen when shown
+  bool visible = true;      // shown once its creation is complete
+};
+
+class Form {
+ public:
+  explicit Form(FormDesign design) : design_(std::move(design)) {}
+  virtual ~Form();
+  Form(const Form&) = delete;
+  Form& operator=(const Form&) = delete;
+
+  HWND Handle() const { return handle_; }
+  const FormDesign& Design() const { return design_; }
+  bool Active() const { return handle_ != nullptr && GetActiveWindow() == handle_; }
+  int ClientWidth() const;
+  int ClientHeight() const;
+  void SetClientSize(int width, int height);
+  void Show();
+  // Asks FormCloseQuery; when allowed, runs FormClose and destroys the
+  // window. Closing the main form ends the application's loop.
+  void Close();
+
+  // Event handlers, named as the forms bind them. Setting key to 0 in
+  // FormKeyDown keeps the key from the focused control.
+  virtual void FormCreate() {}
+  virtual void FormKeyDown(WORD& /*key*/, UINT /*shiftState*/) {}
+  virtual void FormMouseMove(UINT /*shiftState*/, int /*x*/, int /*y*/) {}
+  virtual bool FormCloseQuery() { return true; }
+  virtual void FormClose() {}
+
+ protected:
+  // Timers belong to the form and start ticking once FormCreate is done.
+  Timer* AddTimer(UINT interval, std::function<void()> onTimer);
+  // Messages a form handles itself (child-control notifications, ...):
+  // return true with the result to stop default processing.
+  virtual bool HandleMessage(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/,
+                             LRESULT& /*result*/) {
+    return false;
+  }
+
+ private:
+  friend class Application;
+  void CreateHandle(HINSTANCE instance);
+  void StartTimers();
+  LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+  FormDesign design_;
+  HWND handle_ = nullptr;
+  HBRUSH backgroundBrush_ = nullptr;
+  std::vector<std::unique_ptr<Timer>> timers_;
+  bool closing_ = false;
+};
+
+}  // namespace velorin::win32
