@@ -8,7 +8,8 @@ export VELORIN_ROOT
 PKGS_CORE=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev)
 PKGS_GL=(libegl-dev libgl-dev libopengl-dev libgl1-mesa-dri libegl-mesa0 libpng-dev)
 PKGS_X11=(libx11-dev xvfb x11-utils x11-apps xdotool xauth xscreensaver xscreensaver-gl libxml2-utils procps passwd)
-PKGS_WIN=(mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 fonts-wine)
+PKGS_WIN=(mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 fonts-wine
+          xvfb xdotool x11-apps netpbm libgl1 libglx-mesa0 libgl1-mesa-dri)
 
 log() { printf '[velorin] %s\n' "$*" >&2; }
 die() { printf '[velorin] error: %s\n' "$*" >&2; exit 1; }

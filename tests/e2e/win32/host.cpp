@@ -1,0 +1,367 @@
+// The test host: a Win32 console program that drives velorin.scr the way the
+// system does and observes it through the Windows API. Each argument group
+// is one step; steps run in order and print key=value lines.
+//
+//   launch EXE [ARGS...] ;          start EXE with ARGS, print pid
+//   wait-window PID MS              wait for PID's visible "Velorin" window
+//   wait-exit PID MS                wait for PID to end, print its exit code
+//   kill PID                        end PID at once (clean-up after a failure)
+//   watch PID MS                    until PID ends: count the windows it made
+//   spi                             SPI_GETSCREENSAVERRUNNING
+//   foreground                      whether the saver window is the foreground
+//   activate HWND                   make a window the foreground window
+//   key VK                          one key press (down and up) by SendInput
+//   post-key HWND VK                a WM_KEYDOWN posted straight to a window
+//   cursor X Y                      SetCursorPos
+//   move DX DY                      a relative mouse move by SendInput
+//   click                           left button down and up, no movement
+//   steps DX DY N MS                N moves of (DX, DY) by SetCursorPos, MS apart
+//   errorbox MS                     wait for the error box, print its text, press OK
+//   no-errorbox MS                  check no error box shows up within MS
+//   desktop                         print the desktop window's handle
+//   not-a-window                    print a number that names no window
+//   reg-clear | reg-dword N V | reg-text N TEXT | reg-delete N | reg-dump
+//   sleep MS
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kSubKey[] = "Software\\Velorin";
+const char* const kValueNames[] = {"Speed", "Bright", "Algoritm", "Detail", "Color", "Rands"};
+const char kSaverCaption[] = "Velorin";
+const char kBoxCaption[] = "Velorin Screensaver";
+
+[[noreturn]] void Fail(const char* what) {
+  std::printf("error=%s\n", what);
+  std::fflush(stdout);
+  std::exit(2);
+}
+
+long Number(const char* text) {
+  char* end = nullptr;
+  long v = std::strtol(text, &end, 0);
+  if (end == text || *end != 0) Fail("bad number argument");
+  return v;
+}
+
+struct FindSaver {
+  DWORD pid;
+  HWND found;
+};
+
+BOOL CALLBACK FindSaverWindow(HWND w, LPARAM p) {
+  auto* f = reinterpret_cast<FindSaver*>(p);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(w, &owner);
+  char caption[64] = {};
+  GetWindowTextA(w, caption, sizeof caption);
+  if ((f->pid == 0 || owner == f->pid) && std::strcmp(caption, kSaverCaption) == 0 &&
+      IsWindowVisible(w)) {
+    f->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND SaverWindow(DWORD pid) {
+  FindSaver f = {pid, nullptr};
+  EnumWindows(FindSaverWindow, reinterpret_cast<LPARAM>(&f));
+  return f.found;
+}
+
+struct CountWindows {
+  DWORD pid;
+  std::vector<HWND> seen;
+};
+
+void Note(CountWindows* c, HWND w) {
+  DWORD owner = 0;
+  GetWindowThreadProcessId(w, &owner);
+  if (owner != c->pid) return;
+  for (HWND s : c->seen)
+    if (s == w) return;
+  c->seen.push_back(w);
+}
+
+BOOL CALLBACK CountChild(HWND w, LPARAM p) {
+  Note(reinterpret_cast<CountWindows*>(p), w);
+  return TRUE;
+}
+
+BOOL CALLBACK CountTop(HWND w, LPARAM p) {
+  Note(reinterpret_cast<CountWindows*>(p), w);
+  EnumChildWindows(w, CountChild, p);
+  return TRUE;
+}
+
+// Windows the input method makes for every GUI thread are not the saver's.
+bool IsImeWindow(HWND w) {
+  char cls[64] = {};
+  GetClassNameA(w, cls, sizeof cls);
+  return std::strcmp(cls, "IME") == 0 || std::strcmp(cls, "Default IME") == 0;
+}
+
+void SendKey(WORD vk) {
+  INPUT in[2] = {};
+  in[0].type = INPUT_KEYBOARD;
+  in[0].ki.wVk = vk;
+  in[1] = in[0];
+  in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, in, sizeof(INPUT));
+}
+
+HWND FindErrorBox() { return FindWindowA("#32770", kBoxCaption); }
+
+HKEY OpenSettingsKey(bool create) {
+  HKEY key = nullptr;
+  LONG rc = create ? RegCreateKeyExA(HKEY_CURRENT_USER, kSubKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                                     nullptr, &key, nullptr)
+                   : RegOpenKeyExA(HKEY_CURRENT_USER, kSubKey, 0, KEY_ALL_ACCESS, &key);
+  return rc == ERROR_SUCCESS ? key : nullptr;
+}
+
+// The arguments of one step: everything up to the next ";" or the end.
+struct Args {
+  std::vector<const char*> v;
+  const char* at(size_t i) const {
+    if (i >= v.size()) Fail("missing argument");
+    return v[i];
+  }
+};
+
+void Run(const std::string& cmd, const Args& a) {
+  if (cmd == "launch") {
+    std::string line = std::string("\"") + a.at(0) + "\"";
+    for (size_t i = 1; i < a.v.size(); ++i) line += std::string(" ") + a.v[i];
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    std::vector<char> buf(line.begin(), line.end());
+    buf.push_back(0);
+    if (!CreateProcessA(a.at(0), buf.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        &pi)) {
+      Fail("CreateProcess failed");
+    }
+    std::printf("pid=%lu\n", pi.dwProcessId);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  } else if (cmd == "wait-window") {
+    const DWORD pid = Number(a.at(0));
+    const DWORD deadline = GetTickCount() + Number(a.at(1));
+    HWND w = nullptr;
+    while ((w = SaverWindow(pid)) == nullptr && GetTickCount() < deadline) Sleep(50);
+    if (w == nullptr) {
+      std::printf("window=0\n");
+      return;
+    }
+    RECT r = {};
+    GetWindowRect(w, &r);
+    RECT c = {};
+    GetClientRect(w, &c);
+    char cls[64] = {};
+    GetClassNameA(w, cls, sizeof cls);
+    const LONG_PTR ex = GetWindowLongPtrA(w, GWL_EXSTYLE);
+    const LONG_PTR style = GetWindowLongPtrA(w, GWL_STYLE);
+    std::printf("window=%llu\n", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(w)));
+    std::printf("class=%s\n", cls);
+    std::printf("rect=%ld,%ld,%ld,%ld\n", r.left, r.top, r.right, r.bottom);
+    std::printf("client=%ld,%ld\n", c.right - c.left, c.bottom - c.top);
+    std::printf("screen=%d,%d\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    std::printf("topmost=%d\n", (ex & WS_EX_TOPMOST) ? 1 : 0);
+    std::printf("border=%d\n", (style & (WS_BORDER | WS_THICKFRAME | WS_CAPTION)) ? 1 : 0);
+  } else if (cmd == "wait-exit") {
+    const DWORD pid = Number(a.at(0));
+    HANDLE h = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (h == nullptr) {
+      std::printf("exited=1\ncode=unknown\n");
+      return;
+    }
+    const DWORD rc = WaitForSingleObject(h, Number(a.at(1)));
+    DWORD code = 0;
+    GetExitCodeProcess(h, &code);
+    CloseHandle(h);
+    if (rc == WAIT_OBJECT_0) {
+      std::printf("exited=1\ncode=%lu\n", code);
+    } else {
+      std::printf("exited=0\n");
+    }
+  } else if (cmd == "kill") {
+    HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, Number(a.at(0)));
+    if (h != nullptr) {
+      TerminateProcess(h, 1);
+      WaitForSingleObject(h, 5000);
+      CloseHandle(h);
+    }
+  } else if (cmd == "watch") {
+    const DWORD pid = Number(a.at(0));
+    HANDLE h = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    CountWindows c = {pid, {}};
+    const DWORD deadline = GetTickCount() + Number(a.at(1));
+    bool exited = h == nullptr;
+    while (!exited && GetTickCount() < deadline) {
+      EnumWindows(CountTop, reinterpret_cast<LPARAM>(&c));
+      exited = WaitForSingleObject(h, 10) == WAIT_OBJECT_0;
+    }
+    DWORD code = 0;
+    if (h != nullptr) {
+      GetExitCodeProcess(h, &code);
+      CloseHandle(h);
+    }
+    int own = 0;
+    for (HWND w : c.seen)
+      if (!IsImeWindow(w)) ++own;
+    std::printf("exited=%d\ncode=%lu\nwindows=%d\n", exited ? 1 : 0, code, own);
+  } else if (cmd == "spi") {
+    BOOL running = FALSE;
+    SystemParametersInfoA(SPI_GETSCREENSAVERRUNNING, 0, &running, 0);
+    std::printf("running=%d\n", running ? 1 : 0);
+  } else if (cmd == "foreground") {
+    HWND w = SaverWindow(0);
+    std::printf("foreground=%d\n", (w != nullptr && GetForegroundWindow() == w) ? 1 : 0);
+  } else if (cmd == "activate") {
+    HWND w = reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoull(a.at(0), nullptr, 0)));
+    SetForegroundWindow(w);
+    Sleep(100);
+    std::printf("foreground=%d\n", GetForegroundWindow() == w ? 1 : 0);
+  } else if (cmd == "key") {
+    SendKey(static_cast<WORD>(Number(a.at(0))));
+  } else if (cmd == "post-key") {
+    HWND w = reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoull(a.at(0), nullptr, 0)));
+    PostMessageA(w, WM_KEYDOWN, static_cast<WPARAM>(Number(a.at(1))), 1);
+  } else if (cmd == "cursor") {
+    SetCursorPos(Number(a.at(0)), Number(a.at(1)));
+    POINT p = {};
+    GetCursorPos(&p);
+    std::printf("cursor=%ld,%ld\n", p.x, p.y);
+  } else if (cmd == "move") {
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    in.mi.dx = Number(a.at(0));
+    in.mi.dy = Number(a.at(1));
+    in.mi.dwFlags = MOUSEEVENTF_MOVE;
+    SendInput(1, &in, sizeof in);
+  } else if (cmd == "click") {
+    INPUT in[2] = {};
+    in[0].type = INPUT_MOUSE;
+    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    in[1].type = INPUT_MOUSE;
+    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, in, sizeof(INPUT));
+  } else if (cmd == "steps") {
+    const long dx = Number(a.at(0)), dy = Number(a.at(1)), n = Number(a.at(2));
+    const DWORD pause = Number(a.at(3));
+    POINT p = {};
+    GetCursorPos(&p);
+    for (long i = 0; i < n; ++i) {
+      p.x += dx;
+      p.y += dy;
+      SetCursorPos(p.x, p.y);
+      Sleep(pause);
+    }
+    GetCursorPos(&p);
+    std::printf("cursor=%ld,%ld\n", p.x, p.y);
+  } else if (cmd == "errorbox") {
+    const DWORD deadline = GetTickCount() + Number(a.at(0));
+    HWND box = nullptr;
+    while ((box = FindErrorBox()) == nullptr && GetTickCount() < deadline) Sleep(50);
+    if (box == nullptr) {
+      std::printf("box=0\n");
+      return;
+    }
+    Sleep(200);  // let the box finish laying itself out
+    // The message box keeps its text in the static control 0xFFFF.
+    char text[256] = {};
+    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+    char caption[128] = {};
+    GetWindowTextA(box, caption, sizeof caption);
+    HWND ok = GetDlgItem(box, IDOK);
+    char okText[32] = {};
+    if (ok != nullptr) GetWindowTextA(ok, okText, sizeof okText);
+    std::printf("box=1\ncaption=%s\nmessage=%s\nbutton=%s\n", caption, text, okText);
+    std::fflush(stdout);
+    if (ok != nullptr) SendMessageA(ok, BM_CLICK, 0, 0);
+    for (int i = 0; i < 100 && IsWindow(box); ++i) Sleep(20);
+    std::printf("closed=%d\n", IsWindow(box) ? 0 : 1);
+  } else if (cmd == "no-errorbox") {
+    const DWORD deadline = GetTickCount() + Number(a.at(0));
+    HWND box = nullptr;
+    while ((box = FindErrorBox()) == nullptr && GetTickCount() < deadline) Sleep(50);
+    std::printf("box=%d\n", box != nullptr ? 1 : 0);
+  } else if (cmd == "desktop") {
+    std::printf("desktop=%llu\n",
+                static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(GetDesktopWindow())));
+  } else if (cmd == "not-a-window") {
+    UINT_PTR n = 590;
+    while (IsWindow(reinterpret_cast<HWND>(n))) n += 2;
+    std::printf("handle=%llu\n", static_cast<unsigned long long>(n));
+  } else if (cmd == "reg-clear") {
+    RegDeleteKeyA(HKEY_CURRENT_USER, kSubKey);
+  } else if (cmd == "reg-dword" || cmd == "reg-text") {
+    HKEY key = OpenSettingsKey(true);
+    if (key == nullptr) Fail("cannot create the settings key");
+    LONG rc;
+    if (cmd == "reg-dword") {
+      const DWORD v = static_cast<DWORD>(std::strtoul(a.at(1), nullptr, 0));
+      rc = RegSetValueExA(key, a.at(0), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4);
+    } else {
+      const char* text = a.at(1);
+      rc = RegSetValueExA(key, a.at(0), 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                          static_cast<DWORD>(std::strlen(text) + 1));
+    }
+    RegCloseKey(key);
+    if (rc != ERROR_SUCCESS) Fail("cannot set the value");
+  } else if (cmd == "reg-delete") {
+    HKEY key = OpenSettingsKey(false);
+    if (key != nullptr) {
+      RegDeleteValueA(key, a.at(0));
+      RegCloseKey(key);
+    }
+  } else if (cmd == "reg-dump") {
+    HKEY key = OpenSettingsKey(false);
+    std::printf("key=%d\n", key != nullptr ? 1 : 0);
+    for (const char* name : kValueNames) {
+      BYTE data[64] = {};
+      DWORD size = sizeof data;
+      DWORD type = 0;
+      if (key == nullptr ||
+          RegQueryValueExA(key, name, nullptr, &type, data, &size) != ERROR_SUCCESS) {
+        std::printf("%s=missing\n", name);
+      } else if (type == REG_DWORD && size == 4) {
+        DWORD v;
+        std::memcpy(&v, data, 4);
+        std::printf("%s=dword:%lu\n", name, v);
+      } else {
+        std::printf("%s=type%lu:%lu\n", name, type, size);
+      }
+    }
+    if (key != nullptr) RegCloseKey(key);
+  } else if (cmd == "sleep") {
+    Sleep(Number(a.at(0)));
+  } else {
+    Fail("unknown step");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  _setmode(_fileno(stdout), _O_BINARY);  // plain \n for the shell that reads it
+  int i = 1;
+  while (i < argc) {
+    const std::string cmd = argv[i++];
+    Args a;
+    while (i < argc && std::strcmp(argv[i], ";") != 0) a.v.push_back(argv[i++]);
+    if (i < argc) ++i;  // the ";"
+    Run(cmd, a);
+    std::fflush(stdout);
+  }
+  return 0;
+}
