@@ -35,16 +35,31 @@ TEST(FaceNormal, IsTheUnnormalisedCrossProductOfTheEdgesFromTheFirstVertex) {
   EXPECT_EQ(tilted.z, 1.0f);   // 1*1 - 0*0
 }
 
+// Moves every point's coordinates one axis on: (x, y, z) -> (z, x, y). The
+// cross product moves with them, so a case built for one component checks the
+// other two after one and two turns.
+Vec3f Turn(const Vec3f& v) { return {v.z, v.x, v.y}; }
+
 // Each edge is rounded to single precision before the products: here
 // b.y - a.y = 1 - 2^-30, which rounds to 1, and the x component cancels to
-// exactly 0. Without that rounding it would be -2^-30.
+// exactly 0. Without that rounding it would be -2^-30. Swapping b and c puts
+// the rounded difference in the second edge; the turns move it to the other
+// axes, so all six differences are covered.
 TEST(FaceNormal, EdgesAreRoundedToSinglePrecision) {
   const float tiny = std::ldexp(1.0f, -30);
-  const Vec3f a{0, tiny, 0};
-  const Vec3f b{0, 1, std::ldexp(1.0f, 30)};
-  const Vec3f c{0, 2 * tiny, 1};
-  const Normal n = FaceNormal(a, b, c);
-  EXPECT_EQ(n.x, 0.0f);
+  Vec3f a{0, tiny, 0};
+  Vec3f b{0, 1, std::ldexp(1.0f, 30)};
+  Vec3f c{0, 2 * tiny, 1};
+  for (int turn = 0; turn < 3; ++turn) {
+    const Normal n1 = FaceNormal(a, b, c), n2 = FaceNormal(a, c, b);
+    const float got1[3] = {n1.x, n1.y, n1.z}, got2[3] = {n2.x, n2.y, n2.z};
+    // The component that cancels is x, then y, then z as the points turn.
+    EXPECT_EQ(got1[turn], 0.0f) << "turn " << turn;
+    EXPECT_EQ(got2[turn], 0.0f) << "turn " << turn << ", edges swapped";
+    a = Turn(a);
+    b = Turn(b);
+    c = Turn(c);
+  }
 }
 
 // The two products and their difference are formed in extended precision and
@@ -52,11 +67,17 @@ TEST(FaceNormal, EdgesAreRoundedToSinglePrecision) {
 // single precision would lose entirely.
 TEST(FaceNormal, ProductsAreExtendedAndRoundedOnce) {
   const float e23 = std::ldexp(1.0f, -23), e22 = std::ldexp(1.0f, -22);
-  const Vec3f a{0, 0, 0};
-  const Vec3f b{0, 1 + e23, 1 + e22};
-  const Vec3f c{0, 1, 1 + e23};
-  const Normal n = FaceNormal(a, b, c);
-  EXPECT_EQ(n.x, std::ldexp(1.0f, -46));
+  Vec3f a{0, 0, 0};
+  Vec3f b{0, 1 + e23, 1 + e22};
+  Vec3f c{0, 1, 1 + e23};
+  for (int turn = 0; turn < 3; ++turn) {
+    const Normal n = FaceNormal(a, b, c);
+    const float got[3] = {n.x, n.y, n.z};
+    EXPECT_EQ(got[turn], std::ldexp(1.0f, -46)) << "turn " << turn;
+    a = Turn(a);
+    b = Turn(b);
+    c = Turn(c);
+  }
 }
 
 // A grid whose colours name their grid point: red = row, green = column.
