@@ -15,8 +15,10 @@ void BaseFill(SaverState& s) {
   SurfaceGrid& g = s.Grid;
   const std::int32_t lastRow = s.LastRow();
   const std::int32_t lastCol = s.LastCol();
-  const ext rows = s.GridRows;
-  const ext cols = s.GridCols;
+  // A request beyond the capacity is spaced as the capacity, so the points
+  // still span -0.5..0.5 and the picture covers its window.
+  const ext rows = lastRow;
+  const ext cols = lastCol;
   const ext quarter = 1.0L / (4.0L * cols);
   for (std::int32_t i = 0; i <= lastRow; ++i) {
     // cos(i*pi) is exactly +1 on even rows and -1 on odd rows.

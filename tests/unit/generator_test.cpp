@@ -353,6 +353,11 @@ TEST(GenerateSurface, RequestsBeyondCapacityStayInsideTheArrays) {
     if (cols < kMaxGridCols) {
       EXPECT_EQ(s.Grid.CellY[0][cols + 1], kSentinel);
     }
+    // The filled cells are spaced as the grid actually held, so they still
+    // span the whole picture: last row at +0.5, last column a quarter column
+    // either side of +0.5.
+    EXPECT_EQ(s.Grid.CellY[rows][0], 0.5L);
+    EXPECT_NEAR(static_cast<double>(s.Grid.CellX[0][cols]), 0.5 + 0.25 / cols, 1e-15);
     // Each pattern array holds its own cell's value, not a neighbour's spill.
     for (int i : {0, rows}) {
       for (int j : {0, cols}) {
