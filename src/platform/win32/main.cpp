@@ -23,12 +23,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   app.Initialize(instance);
   app.SetTitle("Velorin Screensaver");
 
-  // The process-wide state: zeroed, at full capacity, for the whole run.
-  std::unique_ptr<SaverState> state = SaverState::Create();
+  // The process-wide state (zeroed, at full capacity, for the whole run) and
+  // the settings store, for the modes that draw.
+  std::unique_ptr<SaverState> state;
   RegistryStore store;
 
   switch (mode) {
     case SaverMode::FullScreen:
+      state = SaverState::Create();
       app.CreateForm<TForm1>(*state, store);
       break;
     case SaverMode::Settings:

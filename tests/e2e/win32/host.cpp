@@ -2,26 +2,24 @@
 // system does and observes it through the Windows API. Each argument group
 // is one step; steps run in order and print key=value lines.
 //
-//   launch EXE [ARGS...] ;          start EXE with ARGS, print pid
+//   launch EXE [ARGS...]            start EXE with ARGS, print its pid
 //   wait-window PID MS              wait for PID's visible "Velorin" window
 //   wait-exit PID MS                wait for PID to end, print its exit code
 //   kill PID                        end PID at once (clean-up after a failure)
 //   watch PID MS                    until PID ends: count the windows it made
 //   spi                             SPI_GETSCREENSAVERRUNNING
-//   foreground                      whether the saver window is the foreground
 //   activate HWND                   make a window the foreground window
+//   inactive-key PID MS             a key message to the saver while a window
+//                                   of ours is active; did the saver end in MS?
 //   key VK                          one key press (down and up) by SendInput
-//   post-key HWND VK                a WM_KEYDOWN posted straight to a window
-//   cursor X Y                      SetCursorPos
-//   move DX DY                      a relative mouse move by SendInput
-//   click                           left button down and up, no movement
-//   steps DX DY N MS                N moves of (DX, DY) by SetCursorPos, MS apart
 //   errorbox MS                     wait for the error box, print its text, press OK
 //   no-errorbox MS                  check no error box shows up within MS
 //   desktop                         print the desktop window's handle
 //   not-a-window                    print a number that names no window
 //   reg-clear | reg-dword N V | reg-text N TEXT | reg-delete N | reg-dump
-//   sleep MS
+//                                   the settings key HKCU\Software\Velorin
+//
+// Steps are separated by a ";" argument.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -223,51 +221,45 @@ void Run(const std::string& cmd, const Args& a) {
     BOOL running = FALSE;
     SystemParametersInfoA(SPI_GETSCREENSAVERRUNNING, 0, &running, 0);
     std::printf("running=%d\n", running ? 1 : 0);
-  } else if (cmd == "foreground") {
-    HWND w = SaverWindow(0);
-    std::printf("foreground=%d\n", (w != nullptr && GetForegroundWindow() == w) ? 1 : 0);
   } else if (cmd == "activate") {
     HWND w = reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoull(a.at(0), nullptr, 0)));
     SetForegroundWindow(w);
     Sleep(100);
     std::printf("foreground=%d\n", GetForegroundWindow() == w ? 1 : 0);
+  } else if (cmd == "inactive-key") {
+    // Another window of ours takes the foreground; a key message then sent
+    // straight to the saver window must not end it.
+    const DWORD pid = Number(a.at(0));
+    HWND saver = SaverWindow(pid);
+    HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    if (saver == nullptr || h == nullptr) Fail("no saver");
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "VelorinTestOther";
+    RegisterClassA(&wc);
+    HWND other = CreateWindowExA(WS_EX_TOPMOST, wc.lpszClassName, "other", WS_POPUP | WS_VISIBLE,
+                                 0, 0, 64, 64, nullptr, nullptr, wc.hInstance, nullptr);
+    SetForegroundWindow(other);
+    const DWORD deadline = GetTickCount() + Number(a.at(1));
+    bool posted = false;
+    DWORD rc = WAIT_TIMEOUT;
+    while (GetTickCount() < deadline && rc == WAIT_TIMEOUT) {
+      MSG msg;
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+      if (!posted && GetForegroundWindow() == other) {
+        std::printf("other-active=1\n");
+        PostMessageA(saver, WM_KEYDOWN, VK_SPACE, 1);
+        posted = true;
+      }
+      rc = WaitForSingleObject(h, 20);
+    }
+    if (!posted) std::printf("other-active=0\n");
+    std::printf("ended=%d\n", rc == WAIT_OBJECT_0 ? 1 : 0);
+    DestroyWindow(other);
+    CloseHandle(h);
   } else if (cmd == "key") {
     SendKey(static_cast<WORD>(Number(a.at(0))));
-  } else if (cmd == "post-key") {
-    HWND w = reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoull(a.at(0), nullptr, 0)));
-    PostMessageA(w, WM_KEYDOWN, static_cast<WPARAM>(Number(a.at(1))), 1);
-  } else if (cmd == "cursor") {
-    SetCursorPos(Number(a.at(0)), Number(a.at(1)));
-    POINT p = {};
-    GetCursorPos(&p);
-    std::printf("cursor=%ld,%ld\n", p.x, p.y);
-  } else if (cmd == "move") {
-    INPUT in = {};
-    in.type = INPUT_MOUSE;
-    in.mi.dx = Number(a.at(0));
-    in.mi.dy = Number(a.at(1));
-    in.mi.dwFlags = MOUSEEVENTF_MOVE;
-    SendInput(1, &in, sizeof in);
-  } else if (cmd == "click") {
-    INPUT in[2] = {};
-    in[0].type = INPUT_MOUSE;
-    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    in[1].type = INPUT_MOUSE;
-    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(2, in, sizeof(INPUT));
-  } else if (cmd == "steps") {
-    const long dx = Number(a.at(0)), dy = Number(a.at(1)), n = Number(a.at(2));
-    const DWORD pause = Number(a.at(3));
-    POINT p = {};
-    GetCursorPos(&p);
-    for (long i = 0; i < n; ++i) {
-      p.x += dx;
-      p.y += dy;
-      SetCursorPos(p.x, p.y);
-      Sleep(pause);
-    }
-    GetCursorPos(&p);
-    std::printf("cursor=%ld,%ld\n", p.x, p.y);
   } else if (cmd == "errorbox") {
     const DWORD deadline = GetTickCount() + Number(a.at(0));
     HWND box = nullptr;
@@ -343,8 +335,6 @@ void Run(const std::string& cmd, const Args& a) {
       }
     }
     if (key != nullptr) RegCloseKey(key);
-  } else if (cmd == "sleep") {
-    Sleep(Number(a.at(0)));
   } else {
     Fail("unknown step");
   }
