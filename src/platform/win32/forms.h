@@ -23,7 +23,7 @@ class Application {
   void Initialize(HINSTANCE instance) { instance_ = instance; }
   HINSTANCE Instance() const { return instance_; }
 
-  // Names the program to the user and captions every error box.
+  // The application title: the caption of every error box.
   void SetTitle(std::string title) { title_ = std::move(title); }
   const std::string& Title() const { return title_; }
 
