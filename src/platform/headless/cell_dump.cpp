@@ -1,5 +1,7 @@
 #include "platform/headless/cell_dump.h"
 
+#include "platform/headless/file_output.h"
+
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -49,34 +51,18 @@ void WriteCellDump(const SaverState& s, std::FILE* out) {
 }
 
 bool WriteCellDumpFile(const SaverState& s, const std::string& path, std::string& error) {
-  const std::string temp = path + ".part";
-  // Binary mode: '\n' stays one byte on Windows too, so both builds write
-  // the same bytes.
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) {
-    error = "cannot write '" + path + "': " + std::strerror(errno);
-    return false;
-  }
-  std::vector<char> buffer(1 << 20);
-  std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
-  WriteCellDump(s, f);
-  const bool written = !std::ferror(f);
-  const int savedErrno = errno;
-  if (std::fclose(f) != 0 || !written) {
-    error = "cannot write '" + path + "': " + std::strerror(written ? errno : savedErrno);
-    std::remove(temp.c_str());
-    return false;
-  }
-#ifdef _WIN32
-  // rename() does not replace an existing file there.
-  std::remove(path.c_str());
-#endif
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    error = "cannot write '" + path + "': " + std::strerror(errno);
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
+  return WriteFileAtomically(
+      path,
+      [&s](std::FILE* f, std::string& reason) {
+        std::vector<char> buffer(1 << 20);
+        std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
+        WriteCellDump(s, f);
+        // Flush while the buffer still exists.
+        if (std::fflush(f) == 0 && !std::ferror(f)) return true;
+        reason = std::strerror(errno);
+        return false;
+      },
+      error);
 }
 
 }  // namespace velorin

@@ -1,11 +1,11 @@
 #include "platform/headless/png_writer.h"
 
+#include "platform/headless/file_output.h"
+
 #include <png.h>
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace velorin {
@@ -46,28 +46,14 @@ bool Encode(std::FILE* f, int width, int height, const unsigned char* rgb) {
 
 bool WritePng(const std::string& path, int width, int height, const unsigned char* rgb,
               std::string& error) {
-  const std::string temp = path + ".part";
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) {
-    error = "cannot write '" + path + "': " + std::strerror(errno);
-    return false;
-  }
-  const bool encoded = Encode(f, width, height, rgb);
-  const bool flushed = std::fflush(f) == 0 && !std::ferror(f);
-  const int savedErrno = errno;
-  const bool closed = std::fclose(f) == 0;
-  if (!encoded || !flushed || !closed) {
-    error = "cannot write '" + path + "': " +
-            (encoded ? std::strerror(flushed ? errno : savedErrno) : "PNG encoding failed");
-    std::remove(temp.c_str());
-    return false;
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    error = "cannot write '" + path + "': " + std::strerror(errno);
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
+  return WriteFileAtomically(
+      path,
+      [&](std::FILE* f, std::string& reason) {
+        if (Encode(f, width, height, rgb)) return true;
+        reason = "PNG encoding failed";
+        return false;
+      },
+      error);
 }
 
 }  // namespace velorin
