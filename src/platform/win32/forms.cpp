@@ -1,6 +1,30 @@
 #include "platform/win32/forms.h"
 
+#include <commctrl.h>
+
 namespace velorin::win32 {
+
+namespace {
+
+// The frame AdjustWindowRectEx gives, plus the form's own border.
+RECT OuterRect(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, int borderWidth) {
+  RECT r = {0, 0, clientWidth + 2 * borderWidth, clientHeight + 2 * borderWidth};
+  AdjustWindowRectEx(&r, style, FALSE, exStyle);
+  return r;
+}
+
+// Systems before Windows 10 1607 lack the per-thread switch; there the
+// window keeps the process's awareness.
+void MakeThreadDpiUnaware() {
+  using SetContext = void*(WINAPI*)(void*);
+  HMODULE user32 = GetModuleHandleA("user32.dll");
+  if (user32 == nullptr) return;
+  auto set = reinterpret_cast<SetContext>(
+      reinterpret_cast<void*>(GetProcAddress(user32, "SetThreadDpiAwarenessContext")));
+  if (set != nullptr) set(reinterpret_cast<void*>(static_cast<INT_PTR>(-1)));  // UNAWARE
+}
+
+}  // namespace
 
 Application& Application::Get() {
   static Application app;
@@ -23,6 +47,7 @@ void Application::Run() {
   MSG msg;
   while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
     if (PreviewKey(msg)) continue;
+    if (TabKey(msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
@@ -43,6 +68,17 @@ bool Application::PreviewKey(MSG& msg) {
     return false;
   }
   return false;
+}
+
+// Tab and Shift+Tab move the focus through a form's controls.
+bool Application::TabKey(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN || msg.wParam != VK_TAB) return false;
+  HWND top = GetAncestor(msg.hwnd, GA_ROOT);
+  if (top == nullptr || top == msg.hwnd) return false;
+  const bool back = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+  HWND next = GetNextDlgTabItem(top, msg.hwnd, back ? TRUE : FALSE);
+  if (next != nullptr) SetFocus(next);
+  return true;
 }
 
 void Application::Terminate() { PostQuitMessage(0); }
@@ -74,6 +110,7 @@ Form::~Form() {
     DestroyWindow(handle_);
   }
   if (backgroundBrush_ != nullptr) DeleteObject(backgroundBrush_);
+  if (font_ != nullptr) DeleteObject(font_);
 }
 
 Timer* Form::AddTimer(UINT interval, std::function<void()> onTimer) {
@@ -100,11 +137,41 @@ void Form::CreateHandle(HINSTANCE instance) {
   wc.lpszClassName = design_.className;
   RegisterClassExA(&wc);  // a second form of the same class finds it registered
 
-  RECT r = {0, 0, design_.clientWidth, design_.clientHeight};
-  AdjustWindowRectEx(&r, design_.style, FALSE, design_.exStyle);
+  if (design_.systemScaled) MakeThreadDpiUnaware();
+  const RECT r = OuterRect(design_.clientWidth, design_.clientHeight, design_.style,
+                           design_.exStyle, design_.borderWidth);
   CreateWindowExA(design_.exStyle, design_.className, design_.caption.c_str(),
                   design_.style & ~WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, r.right - r.left,
                   r.bottom - r.top, nullptr, nullptr, instance, this);
+  if (handle_ != nullptr && !controls_.empty()) CreateControls(instance);
+}
+
+void Form::CreateControls(HINSTANCE instance) {
+  INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&icc);
+  if (!design_.fontFace.empty()) {
+    font_ = CreateFontA(-design_.fontHeight, 0, 0, 0, design_.fontWeight, FALSE, FALSE, FALSE,
+                        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                        DEFAULT_PITCH | FF_DONTCARE, design_.fontFace.c_str());
+  }
+  int id = 100;
+  for (auto& control : controls_) control->CreateHandle(handle_, id++, instance, font_);
+}
+
+Control* Form::ControlOf(HWND window) const {
+  if (window == nullptr) return nullptr;
+  for (auto& control : controls_) {
+    if (control->Handle() == window) return control.get();
+  }
+  return nullptr;
+}
+
+// The control that had the focus when the form was left gets it back; the
+// first in tab order when there is none.
+void Form::RestoreFocus() {
+  HWND target = focused_ != nullptr && IsChild(handle_, focused_) ? focused_ : nullptr;
+  if (target == nullptr) target = GetNextDlgTabItem(handle_, nullptr, FALSE);
+  if (target != nullptr) SetFocus(target);
 }
 
 int Form::ClientWidth() const {
@@ -120,11 +187,31 @@ int Form::ClientHeight() const {
 }
 
 void Form::SetClientSize(int width, int height) {
-  RECT r = {0, 0, width, height};
-  AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongPtrA(handle_, GWL_STYLE)), FALSE,
-                     static_cast<DWORD>(GetWindowLongPtrA(handle_, GWL_EXSTYLE)));
-  SetWindowPos(handle_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const RECT r =
+      OuterRect(width, height, static_cast<DWORD>(GetWindowLongPtrA(handle_, GWL_STYLE)),
+                static_cast<DWORD>(GetWindowLongPtrA(handle_, GWL_EXSTYLE)), design_.borderWidth);
+  SetSize(r.right - r.left, r.bottom - r.top);
+}
+
+void Form::SetSize(int width, int height) {
+  SetWindowPos(handle_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The form's border: a band of its colour between the frame and the client area.
+void Form::PaintBorder() {
+  RECT window = {};
+  GetWindowRect(handle_, &window);
+  POINT origin = {0, 0};
+  ClientToScreen(handle_, &origin);
+  RECT client = {};
+  GetClientRect(handle_, &client);
+  OffsetRect(&client, origin.x - window.left, origin.y - window.top);
+  RECT band = client;
+  InflateRect(&band, design_.borderWidth, design_.borderWidth);
+  HDC dc = GetWindowDC(handle_);
+  ExcludeClipRect(dc, client.left, client.top, client.right, client.bottom);
+  FillRect(dc, &band, backgroundBrush_);
+  ReleaseDC(handle_, dc);
 }
 
 void Form::Show() {
@@ -158,6 +245,51 @@ LRESULT Form::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   if (HandleMessage(message, wParam, lParam, result)) return result;
   switch (message) {
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+    case WM_COMMAND:
+      if (Control* control = ControlOf(reinterpret_cast<HWND>(lParam))) {
+        control->Notify(message, wParam);
+        return 0;
+      }
+      break;
+    case WM_CTLCOLORSTATIC:
+      // Static texts, check boxes and sliders show on the form's colour.
+      if (ControlOf(reinterpret_cast<HWND>(lParam)) != nullptr) {
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        SetTextColor(dc, RGB(0, 0, 0));
+        SetBkColor(dc, design_.background);
+        return reinterpret_cast<LRESULT>(backgroundBrush_);
+      }
+      break;
+    case WM_NCCALCSIZE:
+      if (design_.borderWidth > 0) {
+        const LRESULT r = DefWindowProcA(window, message, wParam, lParam);
+        // The first rectangle is the client area in both forms of lParam.
+        auto* client = reinterpret_cast<RECT*>(lParam);
+        InflateRect(client, -design_.borderWidth, -design_.borderWidth);
+        return r;
+      }
+      break;
+    case WM_NCPAINT:
+      if (design_.borderWidth > 0) {
+        DefWindowProcA(window, message, wParam, lParam);
+        PaintBorder();
+        return 0;
+      }
+      break;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(window, focus)) focused_ = focus;
+      }
+      break;
+    case WM_SETFOCUS:
+      if (!controls_.empty()) {
+        RestoreFocus();
+        return 0;
+      }
+      break;
     case WM_TIMER:
       for (auto& timer : timers_) {
         if (timer->id_ == wParam) {
@@ -186,6 +318,7 @@ LRESULT Form::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
       if (!closing_ && Application::Get().MainForm() == this) Application::Get().Terminate();
       break;
     case WM_NCDESTROY:
+      for (auto& control : controls_) control->Destroyed();
       SetWindowLongPtrA(window, GWLP_USERDATA, 0);
       handle_ = nullptr;
       break;

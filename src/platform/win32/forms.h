@@ -1,7 +1,7 @@
 // The small window layer the saver's forms are written against: the
 // application object (title, main form, message loop, error box), forms
-// with named event handlers, and timers. A form with child controls answers
-// their notifications in HandleMessage.
+// with named event handlers, timers, and the child controls a form carries
+// (controls.h). A form hands each control the notifications about it.
 #pragma once
 
 #include <windows.h>
@@ -11,6 +11,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/win32/controls.h"
 
 namespace velorin::win32 {
 
@@ -50,6 +52,7 @@ class Application {
  private:
   void Realize(Form& form);
   bool PreviewKey(MSG& msg);
+  bool TabKey(const MSG& msg);
 
   HINSTANCE instance_ = nullptr;
   std::string title_;
@@ -89,6 +92,18 @@ struct FormDesign {
   bool keyPreview = false;  // the form's FormKeyDown sees keys before its controls
   bool centred = true;      // centred on the screen when shown
   bool visible = true;      // shown once its creation is complete
+  // Extra pixels of the form's colour between the frame and the client area.
+  int borderWidth = 0;
+  // The font the form's controls show their text in; none when the face is
+  // empty. The height is the character height in pixels.
+  std::string fontFace;
+  int fontHeight = 0;
+  int fontWeight = FW_NORMAL;
+  // Created DPI-unaware, so the system scales the window as a whole on a
+  // high-DPI display and its layout stays in the pixels it was designed in.
+  // Switches the calling thread for good: the form's code then measures in
+  // the same pixels as its window.
+  bool systemScaled = false;
 };
 
 class Form {
@@ -104,6 +119,8 @@ class Form {
   int ClientWidth() const;
   int ClientHeight() const;
   void SetClientSize(int width, int height);
+  // The outer size, frame included.
+  void SetSize(int width, int height);
   void Show();
   // Asks FormCloseQuery; when allowed, runs FormClose and destroys the
   // window. Closing the main form ends the application's loop.
@@ -120,7 +137,16 @@ class Form {
  protected:
   // Timers belong to the form and start ticking once FormCreate is done.
   Timer* AddTimer(UINT interval, std::function<void()> onTimer);
-  // Messages a form handles itself (child-control notifications, ...):
+  // Controls belong to the form; their windows are made right after the
+  // form's, before FormCreate, in the order they were added (the tab order).
+  template <class C, class... Args>
+  C* AddControl(Args&&... args) {
+    auto control = std::make_unique<C>(std::forward<Args>(args)...);
+    C* raw = control.get();
+    controls_.push_back(std::move(control));
+    return raw;
+  }
+  // Messages a form handles itself, ahead of the layer's own handling:
   // return true with the result to stop default processing.
   virtual bool HandleMessage(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/,
                              LRESULT& /*result*/) {
@@ -130,6 +156,10 @@ class Form {
  private:
   friend class Application;
   void CreateHandle(HINSTANCE instance);
+  void CreateControls(HINSTANCE instance);
+  Control* ControlOf(HWND window) const;
+  void RestoreFocus();
+  void PaintBorder();
   void StartTimers();
   LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -137,7 +167,10 @@ class Form {
   FormDesign design_;
   HWND handle_ = nullptr;
   HBRUSH backgroundBrush_ = nullptr;
+  HFONT font_ = nullptr;
+  HWND focused_ = nullptr;
   std::vector<std::unique_ptr<Timer>> timers_;
+  std::vector<std::unique_ptr<Control>> controls_;
   bool closing_ = false;
 };
 

@@ -9,6 +9,7 @@
 #include "platform/win32/forms.h"
 #include "platform/win32/registry_store.h"
 #include "platform/win32/saver_window.h"
+#include "platform/win32/settings_window.h"
 #include "surface/state.h"
 
 using namespace velorin;
@@ -34,7 +35,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
       app.CreateForm<TForm1>(*state, store);
       break;
     case SaverMode::Settings:
-      // The settings window is not built yet: the request opens nothing.
+      app.CreateForm<TForm2>(store);
       break;
     case SaverMode::Preview:
     case SaverMode::Password:

@@ -23,6 +23,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -134,6 +135,210 @@ struct Args {
     return v[i];
   }
 };
+
+// ---------------------------------------------------------------- settings window steps
+//   settings-window PID MS          wait for PID's visible "Velorin Settings" window;
+//                                   print its frame styles, rectangles and client origin
+//   control HWND X Y                the child control at client point (X, Y): class,
+//                                   position, text, slider and check box state
+//   scroll HWND X Y POS             move the slider at (X, Y) as the system does when
+//                                   the user drags it to POS and lets go
+//   click HWND X Y                  BM_CLICK on the button at (X, Y)
+//   key-to HWND VK                  post a key press (down and up) to a window
+//   close-box HWND                  WM_SYSCOMMAND SC_CLOSE, as the title bar's close box
+//   ink FACE PX WEIGHT TEXT         width and height of the dark pixels of TEXT drawn
+//                                   black on silver in that font (the font a window of
+//                                   another process uses cannot be read from here)
+
+const char kSettingsCaption[] = "Velorin Settings";
+
+struct FindByCaption {
+  DWORD pid;
+  const char* caption;
+  HWND found;
+};
+
+BOOL CALLBACK FindCaptionWindow(HWND w, LPARAM p) {
+  auto* f = reinterpret_cast<FindByCaption*>(p);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(w, &owner);
+  char caption[64] = {};
+  GetWindowTextA(w, caption, sizeof caption);
+  if (owner == f->pid && std::strcmp(caption, f->caption) == 0 && IsWindowVisible(w)) {
+    f->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND HandleArg(const char* text) {
+  return reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoull(text, nullptr, 0)));
+}
+
+// The child of WINDOW at client point (X, Y), hidden ones included.
+HWND ControlAt(const Args& a) {
+  HWND window = HandleArg(a.at(0));
+  POINT p = {Number(a.at(1)), Number(a.at(2))};
+  HWND child = ChildWindowFromPointEx(window, p, CWP_ALL);
+  if (child == nullptr || child == window) Fail("no control there");
+  return child;
+}
+
+std::string Flags(LONG_PTR style) {
+  const struct {
+    LONG_PTR bit;
+    const char* name;
+  } kFlags[] = {{WS_CAPTION, "caption"},     {WS_SYSMENU, "sysmenu"},
+                {WS_MINIMIZEBOX, "minbox"},  {WS_MAXIMIZEBOX, "maxbox"},
+                {WS_THICKFRAME, "sizable"},  {WS_POPUP, "popup"},
+                {WS_CHILD, "child"}};
+  std::string out;
+  for (const auto& f : kFlags) {
+    if ((style & f.bit) != f.bit) continue;
+    if (!out.empty()) out += ' ';
+    out += f.name;
+  }
+  return out;
+}
+
+void PrintControl(HWND c) {
+  HWND parent = GetParent(c);
+  RECT r = {};
+  GetWindowRect(c, &r);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+  char cls[64] = {};
+  GetClassNameA(c, cls, sizeof cls);
+  char text[128] = {};
+  GetWindowTextA(c, text, sizeof text);
+  const LONG_PTR style = GetWindowLongPtrA(c, GWL_STYLE);
+  std::printf("ctl=%llu\nclass=%s\npos=%ld,%ld,%ld,%ld\ntext=%s\nvisible=%d\n",
+              static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(c)), cls, r.left, r.top,
+              r.right - r.left, r.bottom - r.top, text, (style & WS_VISIBLE) ? 1 : 0);
+  if (std::strcmp(cls, TRACKBAR_CLASSA) == 0) {
+    std::printf("range=%ld..%ld\nposition=%ld\nline=%ld\npage=%ld\ntics=%ld\n",
+                static_cast<long>(SendMessageA(c, TBM_GETRANGEMIN, 0, 0)),
+                static_cast<long>(SendMessageA(c, TBM_GETRANGEMAX, 0, 0)),
+                static_cast<long>(SendMessageA(c, TBM_GETPOS, 0, 0)),
+                static_cast<long>(SendMessageA(c, TBM_GETLINESIZE, 0, 0)),
+                static_cast<long>(SendMessageA(c, TBM_GETPAGESIZE, 0, 0)),
+                static_cast<long>(SendMessageA(c, TBM_GETNUMTICS, 0, 0)));
+    std::printf("slider=%s%s%s\n", (style & TBS_VERT) ? "vert" : "horz",
+                (style & TBS_AUTOTICKS) ? " autoticks" : "",
+                (style & (TBS_TOP | TBS_BOTH | TBS_NOTICKS)) ? " not-below" : " below");
+  } else if (std::strcmp(cls, "Button") == 0 || std::strcmp(cls, "BUTTON") == 0) {
+    const LONG_PTR type = style & BS_TYPEMASK;
+    const bool box = type == BS_CHECKBOX || type == BS_AUTOCHECKBOX;
+    std::printf("button=%s%s\n", box ? "checkbox" : (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON) ? "push" : "other",
+                (style & BS_LEFTTEXT) ? " lefttext" : "");
+    if (box) std::printf("checked=%d\n", SendMessageA(c, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0);
+  }
+}
+
+// The bounding box of the pixels TEXT darkens below a quarter of silver.
+SIZE InkSize(const char* face, int px, int weight, const char* text) {
+  const int w = 400, h = 60;
+  HDC dc = CreateCompatibleDC(nullptr);
+  BITMAPINFO bi = {};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ oldBmp = SelectObject(dc, bmp);
+  HFONT font = CreateFontA(-px, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                           DEFAULT_PITCH | FF_DONTCARE, face);
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  RECT r = {0, 0, w, h};
+  HBRUSH silver = CreateSolidBrush(RGB(192, 192, 192));
+  FillRect(dc, &r, silver);
+  SetBkColor(dc, RGB(192, 192, 192));
+  SetTextColor(dc, RGB(0, 0, 0));
+  TextOutA(dc, 4, 4, text, static_cast<int>(std::strlen(text)));
+  GdiFlush();
+  int left = w, right = -1, top = h, bottom = -1;
+  const auto* px32 = static_cast<const DWORD*>(bits);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const DWORD p = px32[y * w + x];
+      const int lum = (((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255)) / 3;
+      if (lum >= 48) continue;
+      left = left < x ? left : x;
+      right = right > x ? right : x;
+      top = top < y ? top : y;
+      bottom = bottom > y ? bottom : y;
+    }
+  }
+  SelectObject(dc, oldFont);
+  SelectObject(dc, oldBmp);
+  DeleteObject(font);
+  DeleteObject(bmp);
+  DeleteObject(silver);
+  DeleteDC(dc);
+  if (right < 0) return {0, 0};
+  return {right - left + 1, bottom - top + 1};
+}
+
+bool RunSettingsStep(const std::string& cmd, const Args& a) {
+  if (cmd == "settings-window") {
+    FindByCaption f = {static_cast<DWORD>(Number(a.at(0))), kSettingsCaption, nullptr};
+    const DWORD deadline = GetTickCount() + Number(a.at(1));
+    for (;;) {
+      f.found = nullptr;
+      EnumWindows(FindCaptionWindow, reinterpret_cast<LPARAM>(&f));
+      if (f.found != nullptr || GetTickCount() >= deadline) break;
+      Sleep(50);
+    }
+    HWND w = f.found;
+    std::printf("window=%llu\n", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(w)));
+    if (w == nullptr) return true;
+    RECT r = {};
+    GetWindowRect(w, &r);
+    RECT c = {};
+    GetClientRect(w, &c);
+    POINT origin = {0, 0};
+    ClientToScreen(w, &origin);
+    char cls[64] = {};
+    GetClassNameA(w, cls, sizeof cls);
+    std::printf("class=%s\nframe=%s\n", cls, Flags(GetWindowLongPtrA(w, GWL_STYLE)).c_str());
+    std::printf("rect=%ld,%ld,%ld,%ld\nsize=%ld,%ld\n", r.left, r.top, r.right, r.bottom,
+                r.right - r.left, r.bottom - r.top);
+    std::printf("client=%ld,%ld\norigin=%ld,%ld\n", c.right, c.bottom, origin.x, origin.y);
+    std::printf("screen=%d,%d\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  } else if (cmd == "control") {
+    PrintControl(ControlAt(a));
+  } else if (cmd == "scroll") {
+    HWND bar = ControlAt(a);
+    const long pos = Number(a.at(3));
+    DWORD_PTR ignored = 0;
+    SendMessageA(bar, TBM_SETPOS, TRUE, pos);
+    for (WORD code : {static_cast<WORD>(TB_THUMBPOSITION), static_cast<WORD>(TB_ENDTRACK)}) {
+      const WPARAM w = MAKEWPARAM(code, code == TB_THUMBPOSITION ? pos : 0);
+      SendMessageTimeoutA(GetParent(bar), WM_HSCROLL, w, reinterpret_cast<LPARAM>(bar),
+                          SMTO_NORMAL, 10000, &ignored);
+    }
+    std::printf("position=%ld\n", static_cast<long>(SendMessageA(bar, TBM_GETPOS, 0, 0)));
+  } else if (cmd == "click") {
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(ControlAt(a), BM_CLICK, 0, 0, SMTO_NORMAL, 10000, &ignored);
+  } else if (cmd == "key-to") {
+    HWND w = HandleArg(a.at(0));
+    const WPARAM vk = static_cast<WPARAM>(Number(a.at(1)));
+    PostMessageA(w, WM_KEYDOWN, vk, 1);
+    PostMessageA(w, WM_KEYUP, vk, 1 | (1u << 30) | (1u << 31));
+  } else if (cmd == "ink") {
+    const SIZE ink = InkSize(a.at(0), Number(a.at(1)), Number(a.at(2)), a.at(3));
+    std::printf("ink=%ld,%ld\n", ink.cx, ink.cy);
+  } else if (cmd == "close-box") {
+    PostMessageA(HandleArg(a.at(0)), WM_SYSCOMMAND, SC_CLOSE, 0);
+  } else {
+    return false;
+  }
+  return true;
+}
+// ---------------------------------------------------------------- end of settings window steps
 
 void Run(const std::string& cmd, const Args& a) {
   if (cmd == "launch") {
@@ -335,7 +540,7 @@ void Run(const std::string& cmd, const Args& a) {
       }
     }
     if (key != nullptr) RegCloseKey(key);
-  } else {
+  } else if (!RunSettingsStep(cmd, a)) {
     Fail("unknown step");
   }
 }

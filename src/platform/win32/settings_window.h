@@ -1,0 +1,57 @@
+// TForm2: the settings window. The live picture above five sliders, a check
+// box and two buttons that edit the settings, and a save button.
+#pragma once
+
+#include <windows.h>
+
+#include "platform/win32/controls.h"
+#include "platform/win32/forms.h"
+#include "settings/saver_settings.h"
+
+namespace velorin::win32 {
+
+class TForm2 final : public Form {
+ public:
+  explicit TForm2(SettingsStore& store);
+
+  void FormCreate() override;
+  void TimerTimer();
+  void Timer2Timer();
+  void FormKeyDown(WORD& key, UINT shiftState) override;
+  void TrackBar1Change();
+  void TrackBar2Change();
+  void TrackBar3Change();
+  void TrackBar4Change();
+  void TrackBar5Change();
+  void CheckBox1Click();
+  void Button1Click();
+  void Button2Click();
+  bool FormCloseQuery() override;
+  void FormClose() override;
+
+ private:
+  SettingsStore& store_;
+  SaverSettings settings_;
+
+  StaticText* StaticText1;
+  win32::TrackBar* TrackBar1;
+  StaticText* StaticText2;
+  win32::TrackBar* TrackBar2;
+  StaticText* StaticText3;
+  win32::TrackBar* TrackBar3;
+  StaticText* StaticText4;
+  win32::TrackBar* TrackBar4;
+  win32::CheckBox* CheckBox1;
+  StaticText* StaticText6;
+  win32::TrackBar* TrackBar5;
+  StaticText* StaticText5;
+  win32::Button* Button1;
+  win32::Button* Button2;
+  win32::Timer* Timer;
+  win32::Timer* Timer2;
+
+  // Frames drawn since the FPS label was last updated.
+  std::int32_t FrameCount = 0;
+};
+
+}  // namespace velorin::win32
