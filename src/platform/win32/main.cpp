@@ -7,6 +7,8 @@
 
 #include "app/command_line.h"
 #include "platform/win32/forms.h"
+#include "platform/win32/password.h"
+#include "platform/win32/preview_window.h"
 #include "platform/win32/registry_store.h"
 #include "platform/win32/saver_window.h"
 #include "surface/state.h"
@@ -37,10 +39,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
       // The settings window is not built yet: the request opens nothing.
       break;
     case SaverMode::Preview:
+      RunPreviewMode();
+      break;
     case SaverMode::Password:
-      // Preview and password change are not built yet. Neither may draw on
-      // whatever the handle after the letter names (it may be garbage, the
-      // desktop or someone else's window), so both end here, quietly.
+      ChangeSaverPassword();
       break;
   }
   app.Run();
