@@ -9,7 +9,7 @@ PKGS_CORE=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchma
 PKGS_GL=(libegl-dev libgl-dev libopengl-dev libgl1-mesa-dri libegl-mesa0 libpng-dev)
 PKGS_X11=(libx11-dev xvfb x11-utils x11-apps xdotool xauth xscreensaver xscreensaver-gl libxml2-utils procps passwd)
 PKGS_WIN=(mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 fonts-wine
-          xvfb xdotool x11-apps netpbm libgl1 libglx-mesa0 libgl1-mesa-dri)
+          xvfb xdotool x11-apps x11-utils libx11-dev netpbm libgl1 libglx-mesa0 libgl1-mesa-dri)
 # 32-bit Windows programs under Wine (the 32-bit velorin.scr): Wine's 32-bit
 # side and a 32-bit Mesa for it to draw with. Needs the i386 architecture.
 PKGS_WIN_I386=(wine32:i386 libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386)
