@@ -47,6 +47,12 @@ ensure_i386_architecture() {
   unset VELORIN_APT_UPDATED
 }
 
+# What building the Linux programs and their tests needs: no Wine, no MinGW,
+# nothing the end-to-end suites alone use.
+ensure_linux_packages() {
+  ensure_packages "${PKGS_CORE[@]}" "${PKGS_GL[@]}" libx11-dev
+}
+
 ensure_all_packages() {
   ensure_i386_architecture
   ensure_packages "${PKGS_CORE[@]}" "${PKGS_GL[@]}" "${PKGS_X11[@]}" "${PKGS_WIN[@]}" "${PKGS_WIN_I386[@]}"
