@@ -4,28 +4,24 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/session.h"
 #include "platform/win32/gl_window.h"
 #include "platform/win32/password.h"
-#include "settings/grid_sizing.h"
-#include "surface/generator.h"
+#include "platform/win32/saver_window.h"
+#include "settings/saver_settings.h"
 
 namespace velorin::win32 {
 
 HWND PreviewWindow = nullptr;
-HDC PreviewDeviceContext = nullptr;
-HGLRC PreviewRenderContext = nullptr;
 std::atomic<std::uint8_t> PreviewQuit{0};
 
 namespace {
 
-std::unique_ptr<SaverState> PreviewState;
-
-std::uint64_t ClockSeed() {
-  LARGE_INTEGER counter = {};
-  QueryPerformanceCounter(&counter);
-  return static_cast<std::uint64_t>(counter.QuadPart) ^
-         (static_cast<std::uint64_t>(GetTickCount64()) << 32);
-}
+// The preview's session and its window's device and OpenGL contexts, used
+// on the user-interface thread only. Nothing is released before the process
+// ends.
+std::unique_ptr<SaverSession> PreviewSession;
+GlWindow PreviewGl;
 
 }  // namespace
 
@@ -42,7 +38,7 @@ void RunPreviewMode() {
     width = r.right - r.left;
     height = r.bottom - r.top;
   }
-  PreviewState = SaverState::Create();
+  PreviewSession = std::make_unique<SaverSession>();
   // Without a window of our own (the area went away meanwhile) the context
   // would be made on the whole screen's device context: stop here instead.
   if (CreatePreviewWindow(width, height, parent) == nullptr) return;
@@ -82,23 +78,18 @@ HWND CreatePreviewWindow(int width, int height, HWND parent) {
   }
   if (window == nullptr) return nullptr;
 
-  SaverState& s = *PreviewState;
-  s.ViewWidth = width;
-  s.ViewHeight = height;
-  s.Rng->Seed(ClockSeed());
-  s.Settings.Speed = 40;
-  s.Settings.Detail = 18;
-  s.Settings.Rands = true;
-  s.Settings.Color = 3;
-  s.Settings.Bright = 4;
-  const GridSize grid = PreviewGridSize(width, height);
-  s.GridRows = grid.rows;
-  s.GridCols = grid.cols;
-  s.Settings.Algoritm = s.Random(30) + 1;
-  GenerateSurface(s);
+  // Fixed settings and a pattern drawn afresh from 1..30; 50 rows whatever
+  // the size, the columns in proportion (bounded to the grid's capacity).
+  SessionStart start;
+  start.settings = PreviewSettings();
+  start.rule = SizingRule::Preview;
+  start.viewWidth = width;
+  start.viewHeight = height;
+  start.seed = ClockSeed();
+  PreviewSession->Start(start);
 
   PreviewWindow = window;
-  AttachGL(window, PreviewDeviceContext, PreviewRenderContext, s, 0);
+  PreviewGl.Attach(window, PreviewSession->State(), 0);
   return window;
 }
 
@@ -113,7 +104,7 @@ DWORD WINAPI PreviewRepaintThread(LPVOID) {
   return 0;
 }
 
-void PaintPreview() { DrawFrame(*PreviewState); }
+void PaintPreview() { PreviewGl.Frame(*PreviewSession); }
 
 LRESULT CALLBACK PreviewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {

@@ -20,8 +20,6 @@ constexpr int kPopupHeight = 480;
 
 // The preview window; written once before the repaint thread starts.
 extern HWND PreviewWindow;
-extern HDC PreviewDeviceContext;
-extern HGLRC PreviewRenderContext;
 // 1 once a key was allowed to end the preview; written by the window
 // procedure, read by the repaint thread.
 extern std::atomic<std::uint8_t> PreviewQuit;
