@@ -9,7 +9,10 @@ PKGS_CORE=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchma
 PKGS_GL=(libegl-dev libgl-dev libopengl-dev libgl1-mesa-dri libegl-mesa0 libpng-dev)
 PKGS_X11=(libx11-dev xvfb x11-utils x11-apps xdotool xauth xscreensaver xscreensaver-gl libxml2-utils procps passwd)
 PKGS_WIN=(mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 fonts-wine
-          xvfb xdotool x11-apps netpbm libgl1 libglx-mesa0 libgl1-mesa-dri)
+          xvfb xdotool x11-apps x11-utils libx11-dev netpbm libgl1 libglx-mesa0 libgl1-mesa-dri)
+# 32-bit Windows programs under Wine (the 32-bit velorin.scr): Wine's 32-bit
+# side and a 32-bit Mesa for it to draw with. Needs the i386 architecture.
+PKGS_WIN_I386=(wine32:i386 libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386)
 
 log() { printf '[velorin] %s\n' "$*" >&2; }
 die() { printf '[velorin] error: %s\n' "$*" >&2; exit 1; }
@@ -34,8 +37,25 @@ ensure_packages() {
     || die "apt-get install failed for: ${missing[*]}"
 }
 
+# Adds dpkg's i386 architecture when it is missing; the package lists are
+# then read again before anything is installed.
+ensure_i386_architecture() {
+  dpkg --print-foreign-architectures | grep -qx i386 && return 0
+  [ "$(id -u)" -eq 0 ] || die "the i386 architecture is missing (as root: dpkg --add-architecture i386)"
+  log "adding the i386 architecture"
+  dpkg --add-architecture i386 || die "dpkg --add-architecture i386 failed"
+  unset VELORIN_APT_UPDATED
+}
+
+# What building the Linux programs and their tests needs: no Wine, no MinGW,
+# nothing the end-to-end suites alone use.
+ensure_linux_packages() {
+  ensure_packages "${PKGS_CORE[@]}" "${PKGS_GL[@]}" libx11-dev
+}
+
 ensure_all_packages() {
-  ensure_packages "${PKGS_CORE[@]}" "${PKGS_GL[@]}" "${PKGS_X11[@]}" "${PKGS_WIN[@]}"
+  ensure_i386_architecture
+  ensure_packages "${PKGS_CORE[@]}" "${PKGS_GL[@]}" "${PKGS_X11[@]}" "${PKGS_WIN[@]}" "${PKGS_WIN_I386[@]}"
 }
 
 jobs_count() { nproc 2>/dev/null || echo 2; }

@@ -7,10 +7,12 @@
 
 #include "app/command_line.h"
 #include "platform/win32/forms.h"
+#include "platform/win32/password.h"
+#include "platform/win32/preview_window.h"
 #include "platform/win32/registry_store.h"
 #include "platform/win32/saver_window.h"
 #include "platform/win32/settings_window.h"
-#include "surface/state.h"
+#include "app/session.h"
 
 using namespace velorin;
 using namespace velorin::win32;
@@ -24,24 +26,23 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   app.Initialize(instance);
   app.SetTitle("Velorin Screensaver");
 
-  // The process-wide state (zeroed, at full capacity, for the whole run) and
-  // the settings store, for the modes that draw.
-  std::unique_ptr<SaverState> state;
+  // The session and the settings store, for the modes that draw.
+  std::unique_ptr<SaverSession> session;
   RegistryStore store;
 
   switch (mode) {
     case SaverMode::FullScreen:
-      state = SaverState::Create();
-      app.CreateForm<TForm1>(*state, store);
+      session = std::make_unique<SaverSession>();
+      app.CreateForm<TForm1>(*session, store);
       break;
     case SaverMode::Settings:
       app.CreateForm<TForm2>(store);
       break;
     case SaverMode::Preview:
+      RunPreviewMode();
+      break;
     case SaverMode::Password:
-      // Preview and password change are not built yet. Neither may draw on
-      // whatever the handle after the letter names (it may be garbage, the
-      // desktop or someone else's window), so both end here, quietly.
+      ChangeSaverPassword();
       break;
   }
   app.Run();

@@ -1,4 +1,4 @@
-#include "render/gl_scene.h"
+#include "gl/gl_scene.h"
 
 // The Windows GL header wants these two from <windows.h>; defining them here
 // keeps the heart free of OS headers.
@@ -35,7 +35,7 @@ struct GlImmediateSink {
 
 }  // namespace
 
-void InitGL(const SaverState& s, int viewportBottom) {
+void InitGL(const SurfaceState& s, int viewportBottom) {
   static const GLfloat kLightAmbient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
   static const GLfloat kLightDiffuse[4] = {0.5f, 0.5f, 0.5f, 1.0f};
   static const GLfloat kLightSpecular[4] = {0.5f, 0.5f, 0.5f, 1.0f};
@@ -71,7 +71,7 @@ void InitGL(const SaverState& s, int viewportBottom) {
   glEnable(GL_LIGHT0);
 }
 
-void DrawTriangles(const SaverState& s) {
+void DrawTriangles(const SurfaceState& s) {
   GlImmediateSink sink;
   EmitTriangles(s, sink);
 }
@@ -79,6 +79,12 @@ void DrawTriangles(const SaverState& s) {
 void RenderFrame(SaverState& s) {
   PrepareFrame(s);
   DrawTriangles(s);
+}
+
+void RenderFrame(SaverSession& session) {
+  session.PrepareFrame();
+  GlImmediateSink sink;
+  session.EmitFrame(sink);
 }
 
 }  // namespace velorin

@@ -3,20 +3,22 @@
 // on whatever context is current.
 #pragma once
 
-#include "surface/state.h"
+#include "app/session.h"
+#include "render/saver_state.h"
 
 namespace velorin {
 
 // Viewport (0, viewportBottom, ViewWidth, ViewHeight), the square
 // orthographic projection, culling, normalisation, lighting and material.
-void InitGL(const SaverState& s, int viewportBottom);
+void InitGL(const SurfaceState& s, int viewportBottom);
 
-// One frame: AdvancePhases, BuildRotationMatrix, the per-point pass, then
-// the triangle stream as one GL_TRIANGLES batch. The caller clears before
-// and swaps after.
+// One frame: the CPU side (phases, rotation, per-point pass), then the
+// triangle stream as one GL_TRIANGLES batch. The caller clears before and
+// swaps after.
+void RenderFrame(SaverSession& session);
 void RenderFrame(SaverState& s);
 
 // Only the drawing of the stream, for callers that prepared the frame.
-void DrawTriangles(const SaverState& s);
+void DrawTriangles(const SurfaceState& s);
 
 }  // namespace velorin

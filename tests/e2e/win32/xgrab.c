@@ -1,0 +1,38 @@
+/* Writes an X window's picture as a PPM (P6) file: xgrab WINDOW-ID FILE.
+ * Unlike xwd, it reads the whole window even where it lies off the screen,
+ * as the hidden window does that Wine draws another process's child
+ * window's OpenGL picture into. */
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    fprintf(stderr, "usage: xgrab WINDOW-ID FILE\n");
+    return 2;
+  }
+  Display* d = XOpenDisplay(NULL);
+  if (d == NULL) return 1;
+  Window w = (Window)strtoul(argv[1], NULL, 0);
+  XWindowAttributes wa;
+  if (!XGetWindowAttributes(d, w, &wa)) return 1;
+  XImage* im = XGetImage(d, w, 0, 0, (unsigned)wa.width, (unsigned)wa.height, AllPlanes, ZPixmap);
+  if (im == NULL) return 1;
+  FILE* f = fopen(argv[2], "wb");
+  if (f == NULL) return 1;
+  fprintf(f, "P6\n%d %d\n255\n", wa.width, wa.height);
+  for (int y = 0; y < wa.height; ++y) {
+    for (int x = 0; x < wa.width; ++x) {
+      unsigned long p = XGetPixel(im, x, y);
+      unsigned char rgb[3] = {(unsigned char)((p & im->red_mask) >> 16),
+                              (unsigned char)((p & im->green_mask) >> 8),
+                              (unsigned char)(p & im->blue_mask)};
+      fwrite(rgb, 1, 3, f);
+    }
+  }
+  fclose(f);
+  XDestroyImage(im);
+  XCloseDisplay(d);
+  return 0;
+}
