@@ -1,5 +1,7 @@
 #include "settings/settings_table.h"
 
+#include <algorithm>
+
 namespace velorin {
 
 const SettingSpec kSettingsTable[kFieldCount] = {
@@ -36,6 +38,13 @@ void SetSetting(SaverSettings& s, SettingsField field, std::int32_t value) {
     s.*spec.flag = (value != 0);
   } else {
     s.*spec.number = value;
+  }
+}
+
+void ClampToRanges(SaverSettings& settings) {
+  for (const SettingSpec& spec : kSettingsTable) {
+    if (spec.IsFlag()) continue;
+    settings.*spec.number = std::clamp(settings.*spec.number, spec.low, spec.high);
   }
 }
 

@@ -40,4 +40,8 @@ const SettingSpec* FindSettingByOption(const std::string& option);
 std::int32_t GetSetting(const SaverSettings& settings, SettingsField field);
 void SetSetting(SaverSettings& settings, SettingsField field, std::int32_t value);
 
+// Every number brought into the range a user may choose from (values
+// outside come only from an edited store); the flag is left as it is.
+void ClampToRanges(SaverSettings& settings);
+
 }  // namespace velorin

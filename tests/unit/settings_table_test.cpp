@@ -2,6 +2,7 @@
 // which XScreenSaver's dialog reads, says the same.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -51,6 +52,30 @@ TEST(SettingsTable, EachEntrySetsItsOwnMember) {
       EXPECT_EQ(GetSetting(s, static_cast<SettingsField>(other)), want)
           << "set " << kSettingsTable[f].valueName << ", read "
           << kSettingsTable[other].valueName;
+    }
+  }
+}
+
+// Numbers outside their ranges (an edited store) go to the nearer end;
+// values inside, and the flag, stay as they are.
+TEST(SettingsTable, ClampToRanges) {
+  const struct {
+    SaverSettings in, out;
+  } cases[] = {
+      {{50, 4, 1, 18, 3, true}, {50, 4, 1, 18, 3, true}},
+      {{0, 1, 1, 1, 1, false}, {0, 1, 1, 1, 1, false}},
+      {{100, 10, 30, 20, 10, true}, {100, 10, 30, 20, 10, true}},
+      {{100000, 11, -3, -7, 11, false}, {100, 10, 1, 1, 10, false}},
+      {{-1, 0, 31, 1000, -1, true}, {0, 1, 30, 20, 1, true}},
+      {{INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, 0, false}, {0, 10, 1, 20, 1, false}},
+  };
+  for (const auto& c : cases) {
+    SaverSettings s = c.in;
+    ClampToRanges(s);
+    for (int f = 0; f < kFieldCount; ++f) {
+      const auto field = static_cast<SettingsField>(f);
+      EXPECT_EQ(GetSetting(s, field), GetSetting(c.out, field))
+          << kSettingsTable[f].valueName << " from " << GetSetting(c.in, field);
     }
   }
 }

@@ -36,7 +36,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
       app.CreateForm<TForm1>(*session, store);
       break;
     case SaverMode::Settings:
-      app.CreateForm<TForm2>(store);
+      session = std::make_unique<SaverSession>();
+      app.CreateForm<TForm2>(*session, store);
       break;
     case SaverMode::Preview:
       RunPreviewMode();

@@ -4,15 +4,19 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
+#include "app/session.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/forms.h"
+#include "platform/win32/gl_window.h"
 #include "settings/saver_settings.h"
 
 namespace velorin::win32 {
 
 class TForm2 final : public Form {
  public:
-  explicit TForm2(SettingsStore& store);
+  TForm2(SaverSession& session, SettingsStore& store);
 
   void FormCreate() override;
   void TimerTimer();
@@ -30,25 +34,28 @@ class TForm2 final : public Form {
   void FormClose() override;
 
  private:
+  SaverSession& session_;
   SettingsStore& store_;
-  SaverSettings settings_;
+  // The window's device context and OpenGL context.
+  GlWindow gl_;
 
   StaticText* StaticText1;
-  win32::TrackBar* TrackBar1;
+  TrackBar* TrackBar1;
   StaticText* StaticText2;
-  win32::TrackBar* TrackBar2;
+  TrackBar* TrackBar2;
   StaticText* StaticText3;
-  win32::TrackBar* TrackBar3;
+  TrackBar* TrackBar3;
   StaticText* StaticText4;
-  win32::TrackBar* TrackBar4;
-  win32::CheckBox* CheckBox1;
+  TrackBar* TrackBar4;
+  CheckBox* CheckBox1;
   StaticText* StaticText6;
-  win32::TrackBar* TrackBar5;
+  TrackBar* TrackBar5;
   StaticText* StaticText5;
-  win32::Button* Button1;
-  win32::Button* Button2;
-  win32::Timer* Timer;
+  Button* Button1;
+  Button* Button2;
+  // Qualified: the member named Timer hides the type from here on.
   win32::Timer* Timer2;
+  win32::Timer* Timer;
 
   // Frames drawn since the FPS label was last updated.
   std::int32_t FrameCount = 0;

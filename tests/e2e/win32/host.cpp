@@ -167,9 +167,9 @@ struct Args {
 //   click HWND X Y                  BM_CLICK on the button at (X, Y)
 //   key-to HWND VK                  post a key press (down and up) to a window
 //   close-box HWND                  WM_SYSCOMMAND SC_CLOSE, as the title bar's close box
-//   ink FACE PX WEIGHT TEXT         width and height of the dark pixels of TEXT drawn
-//                                   black on silver in that font (the font a window of
-//                                   another process uses cannot be read from here)
+//   text-width FACE PX WEIGHT TEXT  the width of TEXT in that font (-1 when the system
+//                                   has no such face); the font a window of another
+//                                   process uses cannot be read from here
 
 const char kSettingsCaption[] = "Velorin Settings";
 
@@ -255,51 +255,21 @@ void PrintControl(HWND c) {
   }
 }
 
-// The bounding box of the pixels TEXT darkens below a quarter of silver.
-SIZE InkSize(const char* face, int px, int weight, const char* text) {
-  const int w = 400, h = 60;
+// The width TEXT takes in a font.
+long TextWidth(const char* face, int px, int weight, const char* text) {
   HDC dc = CreateCompatibleDC(nullptr);
-  BITMAPINFO bi = {};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ oldBmp = SelectObject(dc, bmp);
   HFONT font = CreateFontA(-px, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                            DEFAULT_PITCH | FF_DONTCARE, face);
-  HGDIOBJ oldFont = SelectObject(dc, font);
-  RECT r = {0, 0, w, h};
-  HBRUSH silver = CreateSolidBrush(RGB(192, 192, 192));
-  FillRect(dc, &r, silver);
-  SetBkColor(dc, RGB(192, 192, 192));
-  SetTextColor(dc, RGB(0, 0, 0));
-  TextOutA(dc, 4, 4, text, static_cast<int>(std::strlen(text)));
-  GdiFlush();
-  int left = w, right = -1, top = h, bottom = -1;
-  const auto* px32 = static_cast<const DWORD*>(bits);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const DWORD p = px32[y * w + x];
-      const int lum = (((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255)) / 3;
-      if (lum >= 48) continue;
-      left = left < x ? left : x;
-      right = right > x ? right : x;
-      top = top < y ? top : y;
-      bottom = bottom > y ? bottom : y;
-    }
-  }
-  SelectObject(dc, oldFont);
-  SelectObject(dc, oldBmp);
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE extent = {0, 0};
+  GetTextExtentPoint32A(dc, text, static_cast<int>(std::strlen(text)), &extent);
+  char used[LF_FACESIZE] = {};
+  GetTextFaceA(dc, sizeof used, used);
+  SelectObject(dc, old);
   DeleteObject(font);
-  DeleteObject(bmp);
-  DeleteObject(silver);
   DeleteDC(dc);
-  if (right < 0) return {0, 0};
-  return {right - left + 1, bottom - top + 1};
+  return std::strcmp(used, face) == 0 ? extent.cx : -1;
 }
 
 bool RunSettingsStep(const std::string& cmd, const Args& a) {
@@ -349,9 +319,8 @@ bool RunSettingsStep(const std::string& cmd, const Args& a) {
     const WPARAM vk = static_cast<WPARAM>(Number(a.at(1)));
     PostMessageA(w, WM_KEYDOWN, vk, 1);
     PostMessageA(w, WM_KEYUP, vk, 1 | (1u << 30) | (1u << 31));
-  } else if (cmd == "ink") {
-    const SIZE ink = InkSize(a.at(0), Number(a.at(1)), Number(a.at(2)), a.at(3));
-    std::printf("ink=%ld,%ld\n", ink.cx, ink.cy);
+  } else if (cmd == "text-width") {
+    std::printf("width=%ld\n", TextWidth(a.at(0), Number(a.at(1)), Number(a.at(2)), a.at(3)));
   } else if (cmd == "close-box") {
     PostMessageA(HandleArg(a.at(0)), WM_SYSCOMMAND, SC_CLOSE, 0);
   } else {
