@@ -205,9 +205,10 @@ HWND ControlAt(const Args& a) {
   return child;
 }
 
-std::string Flags(LONG_PTR style) {
+std::string Flags(LONG_PTR windowStyle) {
+  const DWORD style = static_cast<DWORD>(windowStyle);
   const struct {
-    LONG_PTR bit;
+    DWORD bit;
     const char* name;
   } kFlags[] = {{WS_CAPTION, "caption"},     {WS_SYSMENU, "sysmenu"},
                 {WS_MINIMIZEBOX, "minbox"},  {WS_MAXIMIZEBOX, "maxbox"},
