@@ -167,6 +167,8 @@ struct Args {
 //   click HWND X Y                  BM_CLICK on the button at (X, Y)
 //   key-to HWND VK                  post a key press (down and up) to a window
 //   close-box HWND                  WM_SYSCOMMAND SC_CLOSE, as the title bar's close box
+//   dpi-view HWND                   the window's DPI, and its rectangle as a program
+//                                   aware of each monitor's DPI sees it (in pixels)
 //   text-width FACE PX WEIGHT TEXT  the width of TEXT in that font (-1 when the system
 //                                   has no such face); the font a window of another
 //                                   process uses cannot be read from here
@@ -320,6 +322,21 @@ bool RunSettingsStep(const std::string& cmd, const Args& a) {
     const WPARAM vk = static_cast<WPARAM>(Number(a.at(1)));
     PostMessageA(w, WM_KEYDOWN, vk, 1);
     PostMessageA(w, WM_KEYUP, vk, 1 | (1u << 30) | (1u << 31));
+  } else if (cmd == "dpi-view") {
+    // Loaded by name: older systems lack both.
+    HMODULE user32 = GetModuleHandleA("user32.dll");
+    using SetContext = BOOL(WINAPI*)(void*);
+    using GetDpi = UINT(WINAPI*)(HWND);
+    auto setContext = reinterpret_cast<SetContext>(
+        reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDpiAwarenessContext")));
+    auto getDpi = reinterpret_cast<GetDpi>(
+        reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForWindow")));
+    if (setContext == nullptr || getDpi == nullptr) Fail("no per-monitor DPI functions");
+    setContext(reinterpret_cast<void*>(static_cast<INT_PTR>(-4)));  // per monitor, v2
+    HWND w = HandleArg(a.at(0));
+    RECT r = {};
+    GetWindowRect(w, &r);
+    std::printf("window-dpi=%u\nview-size=%ld,%ld\n", getDpi(w), r.right - r.left, r.bottom - r.top);
   } else if (cmd == "text-width") {
     std::printf("width=%ld\n", TextWidth(a.at(0), Number(a.at(1)), Number(a.at(2)), a.at(3)));
   } else if (cmd == "close-box") {
