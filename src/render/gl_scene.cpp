@@ -12,6 +12,7 @@
 
 #include "render/frame.h"
 #include "render/triangles.h"
+#include "render/vertex_arrays.h"
 
 namespace velorin {
 
@@ -71,14 +72,20 @@ void InitGL(const SaverState& s, int viewportBottom) {
   glEnable(GL_LIGHT0);
 }
 
-void DrawTriangles(const SaverState& s) {
-  GlImmediateSink sink;
-  EmitTriangles(s, sink);
+void DrawTriangles(const SaverState& s, GlPath path) {
+  if (path == GlPath::Immediate) {
+    GlImmediateSink sink;
+    EmitTriangles(s, sink);
+    return;
+  }
+  // Drawing happens on one thread; the chunk buffer is kept between frames.
+  static VertexArraySink arrays;
+  EmitTriangles(s, arrays);
 }
 
-void RenderFrame(SaverState& s) {
+void RenderFrame(SaverState& s, GlPath path) {
   PrepareFrame(s);
-  DrawTriangles(s);
+  DrawTriangles(s, path);
 }
 
 }  // namespace velorin

@@ -7,16 +7,21 @@
 
 namespace velorin {
 
+// How the stream reaches OpenGL: one glBegin/glEnd batch of immediate-mode
+// calls, or client vertex arrays drawn in ordered chunks. Both give the same
+// pixels; the arrays are much faster on software renderers.
+enum class GlPath { Immediate, Arrays };
+
 // Viewport (0, viewportBottom, ViewWidth, ViewHeight), the square
 // orthographic projection, culling, normalisation, lighting and material.
 void InitGL(const SaverState& s, int viewportBottom);
 
 // One frame: AdvancePhases, BuildRotationMatrix, the per-point pass, then
-// the triangle stream as one GL_TRIANGLES batch. The caller clears before
+// the triangle stream. The caller clears before
 // and swaps after.
-void RenderFrame(SaverState& s);
+void RenderFrame(SaverState& s, GlPath path = GlPath::Arrays);
 
 // Only the drawing of the stream, for callers that prepared the frame.
-void DrawTriangles(const SaverState& s);
+void DrawTriangles(const SaverState& s, GlPath path = GlPath::Arrays);
 
 }  // namespace velorin
