@@ -6,7 +6,7 @@
 
 #include "render/frame.h"
 #include "render/triangles.h"
-#include "surface/generator.h"
+#include "render/saver_state.h"
 
 namespace {
 
@@ -26,8 +26,7 @@ SaverState& SharedState() {
 
 void Configure(SaverState& s, const benchmark::State& b) {
   const GridCase g = kGrids[b.range(0)];
-  s.GridRows = g.rows;
-  s.GridCols = g.cols;
+  s.SizeGrid(g.rows, g.cols);
   s.DefaultRandom.Seed(1234);
 }
 

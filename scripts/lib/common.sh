@@ -34,6 +34,12 @@ ensure_packages() {
     || die "apt-get install failed for: ${missing[*]}"
 }
 
+# What building the Linux programs and their tests needs: no Wine, no MinGW,
+# nothing the end-to-end suites alone use.
+ensure_linux_packages() {
+  ensure_packages "${PKGS_CORE[@]}" "${PKGS_GL[@]}" libx11-dev
+}
+
 ensure_all_packages() {
   ensure_packages "${PKGS_CORE[@]}" "${PKGS_GL[@]}" "${PKGS_X11[@]}" "${PKGS_WIN[@]}"
 }

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "surface/state.h"
+#include "render/saver_state.h"
 
 namespace velorin {
 

@@ -52,7 +52,7 @@ inline Corner CornerAt(const SurfaceGrid& g, std::int32_t i, std::int32_t j) {
 // triangle runs counter-clockwise seen from +Z. Begin and End are called
 // once, also for a grid without cells.
 template <class Sink>
-void EmitTriangles(const SaverState& s, Sink& sink) {
+void EmitTriangles(const SurfaceState& s, Sink& sink) {
   ExtendedPrecisionScope precision;
   const SurfaceGrid& g = s.Grid;
   const std::int32_t rows = s.LastRow();

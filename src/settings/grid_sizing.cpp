@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "surface/state.h"
+#include "surface/grid.h"
 
 namespace velorin {
 

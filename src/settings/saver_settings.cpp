@@ -1,20 +1,26 @@
 #include "settings/saver_settings.h"
 
-namespace velorin {
+#include "settings/settings_table.h"
 
-const char* const kSettingsValueNames[kFieldCount] = {"Speed",  "Bright", "Algoritm",
-                                                      "Detail", "Color",  "Rands"};
+namespace velorin {
 
 SaverSettings DefaultSettings() {
   SaverSettings s;
-  s.Speed = 50;
-  s.Bright = 4;
-  s.Algoritm = 1;
-  s.Detail = 18;
-  s.Color = 3;
-  s.Rands = true;
+  for (const SettingSpec& spec : kSettingsTable) SetSetting(s, spec.field, spec.defaultValue);
   return s;
 }
+
+SaverSettings PreviewSettings() {
+  SaverSettings s;
+  s.Speed = 40;
+  s.Detail = 18;
+  s.Rands = true;
+  s.Color = 3;
+  s.Bright = 4;
+  return s;
+}
+
+const char* ValueName(int field) { return kSettingsTable[field].valueName; }
 
 namespace {
 
@@ -28,7 +34,7 @@ SettingsOutcome Failure(int field, const char* format) {
   SettingsOutcome out;
   out.ok = false;
   out.failedField = field;
-  out.message = Message(format, kSettingsValueNames[field]);
+  out.message = Message(format, ValueName(field));
   return out;
 }
 
@@ -44,32 +50,10 @@ class OpenKeyGuard {
   SettingsStore& store_;
 };
 
-std::uint32_t FieldValue(const SaverSettings& s, int field) {
-  switch (field) {
-    case kFieldSpeed: return static_cast<std::uint32_t>(s.Speed);
-    case kFieldBright: return static_cast<std::uint32_t>(s.Bright);
-    case kFieldAlgoritm: return static_cast<std::uint32_t>(s.Algoritm);
-    case kFieldDetail: return static_cast<std::uint32_t>(s.Detail);
-    case kFieldColor: return static_cast<std::uint32_t>(s.Color);
-    default: return s.Rands ? 1u : 0u;
-  }
-}
-
-void SetField(SaverSettings& s, int field, std::uint32_t v) {
-  const auto i = static_cast<std::int32_t>(v);
-  switch (field) {
-    case kFieldSpeed: s.Speed = i; break;
-    case kFieldBright: s.Bright = i; break;
-    case kFieldAlgoritm: s.Algoritm = i; break;
-    case kFieldDetail: s.Detail = i; break;
-    case kFieldColor: s.Color = i; break;
-    default: s.Rands = (v != 0); break;
-  }
-}
-
 SettingsOutcome WriteAll(const SaverSettings& s, SettingsStore& store) {
   for (int f = 0; f < kFieldCount; ++f) {
-    if (!store.WriteDword(kSettingsValueNames[f], FieldValue(s, f))) {
+    if (!store.WriteDword(ValueName(f),
+                          static_cast<std::uint32_t>(GetSetting(s, static_cast<SettingsField>(f))))) {
       return Failure(f, "Failed to set data for '%s'");
     }
   }
@@ -83,8 +67,10 @@ SettingsOutcome LoadSettings(SaverSettings& settings, SettingsStore& store) {
     OpenKeyGuard guard(store);
     for (int f = 0; f < kFieldCount; ++f) {
       std::uint32_t v = 0;
-      switch (store.ReadDword(kSettingsValueNames[f], v)) {
-        case StoreRead::Ok: SetField(settings, f, v); break;
+      switch (store.ReadDword(ValueName(f), v)) {
+        case StoreRead::Ok:
+          SetSetting(settings, static_cast<SettingsField>(f), static_cast<std::int32_t>(v));
+          break;
         case StoreRead::Failed: return Failure(f, "Failed to get data for '%s'");
         case StoreRead::WrongType: return Failure(f, "Invalid data type for '%s'");
       }
@@ -111,7 +97,8 @@ SettingsOutcome SaveSettings(const SaverSettings& settings, SettingsStore& store
 void ApplyDefaultsFrom(SaverSettings& settings, int firstField) {
   const SaverSettings d = DefaultSettings();
   for (int f = firstField < 0 ? 0 : firstField; f < kFieldCount; ++f) {
-    SetField(settings, f, FieldValue(d, f));
+    const auto field = static_cast<SettingsField>(f);
+    SetSetting(settings, field, GetSetting(d, field));
   }
 }
 

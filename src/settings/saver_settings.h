@@ -25,9 +25,16 @@ enum SettingsField : int {
   kFieldRands,
   kFieldCount
 };
-extern const char* const kSettingsValueNames[kFieldCount];
 
+// The first-run values.
 SaverSettings DefaultSettings();
+
+// The preview's fixed values: Speed 40, Detail 18, Rands, Color 3, Bright 4.
+// Algoritm is left 0: Rands draws it when the preview starts.
+SaverSettings PreviewSettings();
+
+// The store's name of a field ("Speed", ...).
+const char* ValueName(int field);
 
 enum class StoreRead { Ok, Failed, WrongType };
 

@@ -5,12 +5,17 @@ namespace velorin {
 namespace {
 
 // A grid needs at least one row and one column: the base fill divides by both.
-bool HasCells(const SaverState& s) { return s.GridRows >= 1 && s.GridCols >= 1; }
+bool HasCells(const SurfaceState& s) { return s.GridRows >= 1 && s.GridCols >= 1; }
 
 }  // namespace
 
-void BaseFill(SaverState& s) {
+bool HasPatternPass(std::int32_t algoritm) {
+  return algoritm >= 1 && algoritm <= 30 && algoritm != 2 && algoritm != 4;
+}
+
+void BaseFill(SurfaceState& s) {
   if (!HasCells(s)) return;
+  s.Grid.Reserve(s.GridRows, s.GridCols);
   ExtendedPrecisionScope precision;
   SurfaceGrid& g = s.Grid;
   const std::int32_t lastRow = s.LastRow();
@@ -32,7 +37,7 @@ void BaseFill(SaverState& s) {
   }
 }
 
-void DrawAnimation(SaverState& s) {
+void DrawAnimation(SurfaceState& s) {
   ExtendedPrecisionScope precision;
   AnimationState& a = s.Animation;
   a.PhaseA = static_cast<ext>(s.Random(6280)) / 1000.0L;
@@ -43,24 +48,23 @@ void DrawAnimation(SaverState& s) {
   a.RateC = 0.00014L + static_cast<ext>(s.Random(600)) / 300000.0L;
 }
 
-void PatternPass(SaverState& s) {
-  if (!HasCells(s)) return;
-  const std::int32_t algoritm = s.Settings.Algoritm;
-  if (algoritm < 1 || algoritm > 30 || algoritm == 2 || algoritm == 4) return;
+void PatternRows(SurfaceState& s, std::int32_t algoritm, std::int32_t rowBegin,
+                 std::int32_t rowEnd, PatternScratch& scratch) {
+  if (!HasCells(s) || !HasPatternPass(algoritm)) return;
   ExtendedPrecisionScope precision;
   SurfaceGrid& g = s.Grid;
   PatternContext ctx;
   ctx.PhaseC = s.Animation.PhaseC;
   ctx.WaveA = s.WaveA;
   ctx.WaveB = s.WaveB;
-  const std::int32_t lastRow = s.LastRow();
   const std::int32_t lastCol = s.LastCol();
+  const std::int32_t end = rowEnd <= s.LastRow() + 1 ? rowEnd : s.LastRow() + 1;
   PatternValues v;
-  for (std::int32_t i = 0; i <= lastRow; ++i) {
+  for (std::int32_t i = rowBegin < 0 ? 0 : rowBegin; i < end; ++i) {
     for (std::int32_t j = 0; j <= lastCol; ++j) {
       const ext x = g.CellX[i][j];
       const ext y = g.CellY[i][j];
-      ComputePattern(algoritm, x, y, RadialValue(x, y), ctx, g, v);
+      ComputePattern(algoritm, x, y, RadialValue(x, y), ctx, scratch, v);
       g.PatternA[i][j] = v.A;
       g.PatternB[i][j] = v.B;
       g.PatternC[i][j] = v.C;
@@ -68,10 +72,15 @@ void PatternPass(SaverState& s) {
   }
 }
 
-void GenerateSurface(SaverState& s) {
+void PatternPass(SurfaceState& s, std::int32_t algoritm) {
+  PatternScratch scratch{};
+  PatternRows(s, algoritm, 0, s.LastRow() + 1, scratch);
+}
+
+void GenerateSurface(SurfaceState& s, std::int32_t algoritm) {
   BaseFill(s);
   DrawAnimation(s);
-  PatternPass(s);
+  PatternPass(s, algoritm);
 }
 
 }  // namespace velorin

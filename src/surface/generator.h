@@ -21,24 +21,41 @@ struct PatternValues {
   ext C = 0;
 };
 
+// The work arrays a pattern uses within one cell. Whoever runs a pattern
+// pass owns one, so passes on several threads never share them.
+struct PatternScratch {
+  ext SeqA[101];
+  ext SeqB[101];
+  ext SeqC[101];
+};
+
 // The radial value every pattern uses; always above zero.
 inline ext RadialValue(ext x, ext y) { return Sqrt((x * x + y * y) + 0.000001L) / 1.42L; }
 
-// Computes pattern `algoritm` for one cell into `out`, using `grid`'s work
-// arrays as scratch. Returns false (and writes nothing) for 2, 4 and numbers
-// outside 1..30, which have no generation step.
+// Computes pattern `algoritm` for one cell into `out`, using `scratch`.
+// Returns false (and writes nothing) for 2, 4 and numbers outside 1..30,
+// which have no generation step.
 bool ComputePattern(std::int32_t algoritm, ext x, ext y, ext r, const PatternContext& ctx,
-                    SurfaceGrid& grid, PatternValues& out);
+                    PatternScratch& scratch, PatternValues& out);
+
+// Whether `algoritm` has a pattern pass (not 2, 4 or outside 1..30).
+bool HasPatternPass(std::int32_t algoritm);
 
 // The three steps of GenerateSurface, callable one by one so that a caller
 // can set the animation state between the draw and the pattern pass.
-void BaseFill(SaverState& s);
-void DrawAnimation(SaverState& s);
-void PatternPass(SaverState& s);
+// BaseFill gives the grid its cells first.
+void BaseFill(SurfaceState& s);
+void DrawAnimation(SurfaceState& s);
+void PatternPass(SurfaceState& s, std::int32_t algoritm);
+
+// The pattern pass over rows [rowBegin, rowEnd) only, with the caller's
+// scratch. Rows are independent of one another.
+void PatternRows(SurfaceState& s, std::int32_t algoritm, std::int32_t rowBegin,
+                 std::int32_t rowEnd, PatternScratch& scratch);
 
 // BaseFill, DrawAnimation, PatternPass. A grid with no rows or no columns
 // (GridRows or GridCols below 1) touches no cell; the six animation values
 // are still drawn. Requests beyond the capacity are bounded by it.
-void GenerateSurface(SaverState& s);
+void GenerateSurface(SurfaceState& s, std::int32_t algoritm);
 
 }  // namespace velorin

@@ -9,7 +9,7 @@ namespace {
 
 using V = PatternValues;
 
-V Pattern1(ext X, ext Y, ext R, SurfaceGrid& g) {
+V Pattern1(ext X, ext Y, ext R, PatternScratch& g) {
   ext* a = g.SeqA;
   ext* b = g.SeqB;
   ext* c = g.SeqC;
@@ -22,7 +22,7 @@ V Pattern1(ext X, ext Y, ext R, SurfaceGrid& g) {
   return {a[1], b[1], c[1]};
 }
 
-V Pattern3(ext X, ext Y, ext R, SurfaceGrid& g) {
+V Pattern3(ext X, ext Y, ext R, PatternScratch& g) {
   ext* a = g.SeqA;
   ext* b = g.SeqB;
   ext* c = g.SeqC;
@@ -40,7 +40,7 @@ V Waves(ext X, ext Y, ext R, ext a, ext b, ext c, ext d, ext e) {
   return {Sin(a * Y) * Cos(b * X), Sin(c * Y) * Sin(d * X), Cos(e * R)};
 }
 
-V Pattern21Or22(bool p22, ext X, ext Y, ext R, const PatternContext& ctx, SurfaceGrid& g) {
+V Pattern21Or22(bool p22, ext X, ext Y, ext R, const PatternContext& ctx, PatternScratch& g) {
   ext* a = g.SeqA;
   ext* b = g.SeqB;
   ext* c = g.SeqC;
@@ -59,7 +59,7 @@ V Pattern21Or22(bool p22, ext X, ext Y, ext R, const PatternContext& ctx, Surfac
           Sqrt(Abs(c[1]) + 0.0000001L)};
 }
 
-V Pattern23(ext X, ext Y, ext R, SurfaceGrid& g) {
+V Pattern23(ext X, ext Y, ext R, PatternScratch& g) {
   ext* a = g.SeqA;
   ext* b = g.SeqB;
   ext* c = g.SeqC;
@@ -72,7 +72,7 @@ V Pattern23(ext X, ext Y, ext R, SurfaceGrid& g) {
   return {Sqrt(a[1] + 0.0000001L), Sqrt(b[1] + 0.0000001L), Sqrt(c[1] + 0.0000001L)};
 }
 
-V Pattern24(ext X, ext Y, ext R, SurfaceGrid& g) {
+V Pattern24(ext X, ext Y, ext R, PatternScratch& g) {
   ext* a = g.SeqA;
   ext* b = g.SeqB;
   ext* c = g.SeqC;
@@ -85,7 +85,7 @@ V Pattern24(ext X, ext Y, ext R, SurfaceGrid& g) {
   return {Abs(a[1]) + 0.0000001L, Abs(b[1]) + 0.0000001L, Abs(c[1]) + 0.0000001L};
 }
 
-V Pattern26(ext X, ext Y, SurfaceGrid& g) {
+V Pattern26(ext X, ext Y, PatternScratch& g) {
   ext* a = g.SeqA;
   ext* b = g.SeqB;
   ext* c = g.SeqC;
@@ -100,7 +100,7 @@ V Pattern26(ext X, ext Y, SurfaceGrid& g) {
   return {c[5], c[4], c[3]};
 }
 
-V Pattern28(ext X, ext Y, ext R, SurfaceGrid& g) {
+V Pattern28(ext X, ext Y, ext R, PatternScratch& g) {
   ext* a = g.SeqA;
   ext* b = g.SeqB;
   ext* c = g.SeqC;
@@ -117,7 +117,7 @@ V Pattern28(ext X, ext Y, ext R, SurfaceGrid& g) {
 
 // Patterns 29 and 30 share their steps; they differ in the start values of
 // SeqA and SeqB and in the final sine.
-V Pattern29Or30(bool p30, ext X, ext Y, SurfaceGrid& g) {
+V Pattern29Or30(bool p30, ext X, ext Y, PatternScratch& g) {
   ext* a = g.SeqA;
   ext* b = g.SeqB;
   ext* c = g.SeqC;
@@ -141,7 +141,7 @@ V Pattern29Or30(bool p30, ext X, ext Y, SurfaceGrid& g) {
 }  // namespace
 
 bool ComputePattern(std::int32_t algoritm, ext X, ext Y, ext R, const PatternContext& ctx,
-                    SurfaceGrid& g, PatternValues& out) {
+                    PatternScratch& g, PatternValues& out) {
   switch (algoritm) {
     case 1: out = Pattern1(X, Y, R, g); return true;
     case 3: out = Pattern3(X, Y, R, g); return true;

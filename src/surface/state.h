@@ -1,38 +1,16 @@
-// The process-wide records of the saver, grouped in one object that the
-// routines take by reference. A shell owns one; each test builds its own.
+// What the generator and the frame compute on, apart from the settings: the
+// grid's size, the picture it is sized for, the animation and its rotation,
+// the cells and the random source. The settings come on top of it (render/
+// saver_state.h), so this layer needs nothing from settings/.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
-#include "settings/saver_settings.h"
+#include "surface/grid.h"
 #include "surface/numeric.h"
 #include "surface/random.h"
 
 namespace velorin {
-
-// Index of the last row and column the grid can hold (601 x 961 cells).
-constexpr std::int32_t kMaxGridRows = 600;
-constexpr std::int32_t kMaxGridCols = 960;
-constexpr std::int32_t kGridStride = kMaxGridCols + 1;
-
-using CellArray = ext[kMaxGridRows + 1][kMaxGridCols + 1];
-
-struct SurfaceGrid {
-  ext SeqA[101];
-  ext SeqB[101];
-  ext SeqC[101];
-  CellArray CellX;
-  CellArray CellY;
-  CellArray CellZ;
-  CellArray CellJitter;
-  CellArray CellRed;
-  CellArray CellGreen;
-  CellArray CellBlue;
-  CellArray PatternA;
-  CellArray PatternB;
-  CellArray PatternC;
-};
 
 struct AnimationState {
   ext PhaseA;
@@ -49,8 +27,7 @@ struct RotationMatrixT {
   ext M31, M32, M33;
 };
 
-struct SaverState {
-  SaverSettings Settings{};
+struct SurfaceState {
   std::int32_t GridRows = 0;
   std::int32_t GridCols = 0;
   std::int32_t ViewWidth = 0;
@@ -59,25 +36,28 @@ struct SaverState {
   RotationMatrixT RotationMatrix{};
   ext WaveA = 0;
   ext WaveB = 0;
-  SurfaceGrid Grid{};
+  SurfaceGrid Grid;
 
   // Random(N) draws from here; tests may point it at a source of their own.
   Pcg32Random DefaultRandom;
   RandomSource* Rng = &DefaultRandom;
   std::int32_t Random(std::int32_t n) { return Rng->Random(n); }
 
-  SaverState() = default;
-  SaverState(const SaverState&) = delete;
-  SaverState& operator=(const SaverState&) = delete;
+  SurfaceState() = default;
+  SurfaceState(const SurfaceState&) = delete;
+  SurfaceState& operator=(const SurfaceState&) = delete;
 
-  // The grid is about 92 MB, so a state always lives on the heap, zeroed,
-  // allocated once for the life of its owner.
-  static std::unique_ptr<SaverState> Create() { return std::make_unique<SaverState>(); }
+  // Sets the grid's last row and column and gives it cells for them.
+  void SizeGrid(std::int32_t rows, std::int32_t cols) {
+    GridRows = rows;
+    GridCols = cols;
+    Grid.Reserve(rows, cols);
+  }
 
   // The last row and column a routine may touch: the request, bounded by
-  // the capacity. Negative when the grid is empty.
-  std::int32_t LastRow() const { return GridRows < kMaxGridRows ? GridRows : kMaxGridRows; }
-  std::int32_t LastCol() const { return GridCols < kMaxGridCols ? GridCols : kMaxGridCols; }
+  // the cells the grid has. Negative when the grid is empty.
+  std::int32_t LastRow() const { return GridRows < Grid.RowCount() ? GridRows : Grid.RowCount() - 1; }
+  std::int32_t LastCol() const { return GridCols < Grid.ColCount() ? GridCols : Grid.ColCount() - 1; }
 };
 
 }  // namespace velorin

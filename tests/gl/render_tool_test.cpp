@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -12,7 +13,7 @@
 #include "gl_test_support.h"
 #include "platform/headless/offscreen_gl.h"
 #include "render/frame.h"
-#include "render/gl_scene.h"
+#include "gl/gl_scene.h"
 #include "settings/grid_sizing.h"
 #include "surface/generator.h"
 
@@ -25,6 +26,65 @@ using testing::RgbImage;
 using testing::RunRenderer;
 using testing::SplitLines;
 using testing::TempDir;
+
+// --- Pinned dumps -------------------------------------------------------------
+
+// FNV-1a over a file's bytes: enough to tell one dump from another.
+std::uint64_t Fnv1a(const std::string& bytes) {
+  std::uint64_t h = 0xcbf29ce484222325ULL;
+  for (unsigned char c : bytes) {
+    h ^= c;
+    h *= 0x100000001b3ULL;
+  }
+  return h;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : text) {
+    if (c == ' ') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+// Dumps made by an earlier build, before the grid, the state and the
+// start-up moved; every digit must stay as it was. The cases cover a
+// pattern reading the waves, both live patterns, a size rule and an
+// explicit grid, explicit phases and rates, and several colour and relief
+// modes.
+TEST(RenderToolDump, MatchesThePinnedDumps) {
+  const struct {
+    const char* args;
+    std::uint64_t fnv;
+  } pins[] = {
+      {"--grid 9x13 --fractal 21 --color 5 --effects 1 --seed 7 --frames 3 --waves 0.5,-0.5",
+       0xc668e1494fbd4adaULL},
+      {"--size 152x112 --fractal 4 --color 10 --effects 8 --seed 9 --frames 4 --phases 1,2,3 "
+       "--rates 0.01,-0.01,0.02",
+       0xa5cbdf0fdac8d092ULL},
+      {"--grid 20x30 --fractal 26 --color 3 --effects 4 --speed 100 --seed 1 --frames 5",
+       0xcce86a0a42ad2afcULL},
+      {"--size 1440x900 --detail 15 --fractal 1 --color 7 --effects 2 --seed 5 --frames 2",
+       0xbcb5bbec58ae6938ULL},
+      {"--grid 12x17 --fractal 2 --color 9 --effects 10 --seed 3 --frames 6",
+       0xb88091ec2b42401dULL},
+  };
+  TempDir dir;
+  for (const auto& pin : pins) {
+    SCOPED_TRACE(pin.args);
+    std::vector<std::string> args = Words(pin.args);
+    args.insert(args.end(), {"--dump", dir / "cells.csv"});
+    ASSERT_EQ(RunRenderer(args, dir).status, 0);
+    EXPECT_EQ(Fnv1a(ReadFile(dir / "cells.csv")), pin.fnv);
+  }
+}
 
 // --- PNG frames -------------------------------------------------------------
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/headless/offscreen_gl.h"
-#include "render/gl_scene.h"
+#include "gl/gl_scene.h"
 #include "settings/grid_sizing.h"
 #include "surface/generator.h"
 
@@ -203,8 +203,7 @@ TEST_F(SceneTest, ClockwiseTrianglesAreNotDrawn) {
   };
   const std::array<float, 3> white{1, 1, 1};
   for (const Case& c : cases) {
-    s_->GridRows = 1;
-    s_->GridCols = 1;
+    s_->SizeGrid(1, 1);
     SetPoint(0, 0, -0.4f * c.sx, -0.4f * c.sy, 0, white);
     SetPoint(0, 1, 0.4f * c.sx, -0.4f * c.sy, 0, white);
     SetPoint(1, 0, -0.4f * c.sx, 0.4f * c.sy, 0, white);
@@ -231,8 +230,7 @@ TEST_F(SceneTest, ALaterTriangleCoversAnEarlierOne) {
   const std::array<float, 3> red{1, 0, 0}, blue{0, 0, 1};
   for (float earlierZ : {0.5f, -0.5f}) {
     const float laterZ = -earlierZ;
-    s_->GridRows = 3;
-    s_->GridCols = 1;
+    s_->SizeGrid(3, 1);
     for (int j = 0; j < 2; ++j) {
       const float x = j == 0 ? -0.4f : 0.4f;
       SetPoint(0, j, x, -0.4f, earlierZ, red);

@@ -12,8 +12,8 @@
 
 #include "platform/headless/offscreen_gl.h"
 #include "render/frame.h"
-#include "render/gl_scene.h"
-#include "render/vertex_arrays.h"
+#include "gl/gl_scene.h"
+#include "gl/vertex_arrays.h"
 #include "settings/grid_sizing.h"
 #include "surface/generator.h"
 
@@ -31,8 +31,7 @@ class VertexArraysTest : public ::testing::Test {
     // llvmpipe rasterises the first draw of a context on another path
     // (1-level differences on flat-shaded rectangles); warm it up so that
     // both paths are compared in the steady state the saver runs in.
-    s_->GridRows = 1;
-    s_->GridCols = 1;
+    s_->SizeGrid(1, 1);
     DrawTriangles(*s_, GlPath::Immediate);
   }
 
@@ -99,8 +98,7 @@ TEST_F(VertexArraysTest, RealFramesGiveTheSamePixelsAsImmediateMode) {
     s_->Settings.Bright = c.effects;
     s_->Settings.Detail = c.detail;
     const GridSize g = SaverGridSize(kWidth, kHeight, c.detail);
-    s_->GridRows = g.rows;
-    s_->GridCols = g.cols;
+    s_->SizeGrid(g.rows, g.cols);
     s_->Rng->Seed(77 + c.pattern);
     GenerateSurface(*s_);
     for (int f = 0; f < 3; ++f) PrepareFrame(*s_);
@@ -115,8 +113,7 @@ TEST_F(VertexArraysTest, RealFramesGiveTheSamePixelsAsImmediateMode) {
 TEST_F(VertexArraysTest, CornersBeyondTheDepthRangeAreClippedTheSame) {
   MakeScene(160, 160);
   s_->Settings = DefaultSettings();
-  s_->GridRows = 24;
-  s_->GridCols = 24;
+  s_->SizeGrid(24, 24);
   s_->Rng->Seed(5);
   GenerateSurface(*s_);
   PrepareFrame(*s_);
@@ -133,8 +130,7 @@ TEST_F(VertexArraysTest, CornersBeyondTheDepthRangeAreClippedTheSame) {
 TEST_F(VertexArraysTest, ALaterTriangleStillCoversAnEarlierOne) {
   MakeScene(80, 80);
   const std::array<float, 3> red{1, 0, 0}, blue{0, 0, 1};
-  s_->GridRows = 3;
-  s_->GridCols = 2;
+  s_->SizeGrid(3, 2);
   for (int j = 0; j < 3; ++j) {
     const float x = j == 0 ? -0.4f : (j == 1 ? 0.3f : 0.7f);  // column 2 beyond the view
     SetPoint(0, j, x, -0.4f, 0.5f, red);
@@ -150,8 +146,7 @@ TEST_F(VertexArraysTest, ALaterTriangleStillCoversAnEarlierOne) {
 // case where splitting a cell's two triangles across draws shows.
 TEST_F(VertexArraysTest, FlatEvenSheetGivesTheSamePixels) {
   MakeScene(120, 90);
-  s_->GridRows = 9;
-  s_->GridCols = 12;
+  s_->SizeGrid(9, 12);
   for (int i = 0; i <= 9; ++i)
     for (int j = 0; j <= 12; ++j)
       SetPoint(i, j, -0.5f + j / 12.0f, -0.5f + i / 9.0f, 0.0f, {1.0f, 0.5f, 0.25f});

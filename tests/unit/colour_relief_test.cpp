@@ -12,7 +12,6 @@ namespace velorin {
 namespace {
 
 using velorin_test::D;
-using velorin_test::FreshState;
 using velorin_test::NearL;
 
 const ext kRootFloor = std::sqrt(0.00001L);  // the 0.00001 floor after its root
@@ -20,6 +19,14 @@ const ext kRootFloor = std::sqrt(0.00001L);  // the 0.00001 floor after its root
 struct Rgb {
   ext r, g, b;
 };
+
+// A fresh state with cells at rows and columns 0..8, for tests that work on
+// single points.
+SaverState& FreshState() {
+  SaverState& s = velorin_test::FreshState();
+  s.Grid.Reserve(8, 8);
+  return s;
+}
 
 void SetIdentity(SaverState& s) { s.RotationMatrix = {1, 0, 0, 0, 1, 0, 0, 0, 1}; }
 

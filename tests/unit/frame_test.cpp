@@ -21,6 +21,7 @@ void Generated(SaverState& s, int rows, int cols, int pattern, int colour, int b
   s.GridRows = rows;
   s.GridCols = cols;
   s.Settings = {60, bright, pattern, 18, colour, false};
+  s.Grid.Reserve(10, 10);  // room around the grid for cells a pass must leave alone
   GenerateSurface(s);
 }
 
@@ -128,6 +129,7 @@ TEST(PrepareFrame, LeavesPointsOutsideTheGridAlone) {
     for (int j = 0; j < 10; ++j)
       EXPECT_EQ(!PerFrameUntouched(s, i, j), i <= 5 && j <= 7) << "point " << i << "," << j;
 
+  s.Grid.Reserve(kMaxGridRows, kMaxGridCols);
   s.GridRows = 700;
   s.GridCols = 2;
   for (int j = 0; j <= kMaxGridCols; ++j) s.Grid.CellRed[0][j] = kSentinel;

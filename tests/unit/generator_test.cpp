@@ -216,6 +216,7 @@ TEST(GenerateSurface, SameSeedSameSurface) {
 // rectangle; the per-frame arrays are never the generator's to touch.
 TEST(GenerateSurface, CellsOutsideTheRectangleKeepTheirValues) {
   SaverState& s = FreshState();
+  s.Grid.Reserve(21, 31);  // room for the cells beyond the first grid
   s.GridRows = 20;
   s.GridCols = 30;
   s.Settings.Algoritm = 7;
@@ -302,6 +303,7 @@ TEST(GenerateSurface, EmptyGridTouchesNoCellButDrawsTheAnimation) {
     SCOPED_TRACE(std::to_string(rq[0]) + "x" + std::to_string(rq[1]));
     RecordingRandom rng;
     SaverState& s = FreshState(&rng);
+    s.Grid.Reserve(11, 11);
     FillAll(s.Grid, kSentinel, 12, 12);
     s.Animation = {kSentinel, kSentinel, kSentinel, kSentinel, kSentinel, kSentinel};
     s.GridRows = rq[0];
@@ -321,15 +323,15 @@ TEST(GenerateSurface, EmptyGridTouchesNoCellButDrawsTheAnimation) {
 }
 
 // Requests beyond 600 rows or 960 columns are bounded by the capacity: no
-// write lands outside the arrays (which, laid out one after another, would
-// show as a neighbour's cells changing) and the draws follow the cells
-// actually filled.
+// write lands outside the cells (a row or column overrun would show as a
+// neighbouring cell changing) and the draws follow the cells actually filled.
 TEST(GenerateSurface, RequestsBeyondCapacityStayInsideTheArrays) {
   const int requests[][2] = {{2, 1000}, {700, 3}, {2000, 2000}};
   for (const auto& rq : requests) {
     SCOPED_TRACE(std::to_string(rq[0]) + "x" + std::to_string(rq[1]));
     RecordingRandom rng;
     SaverState& s = FreshState(&rng);
+    s.Grid.Reserve(kMaxGridRows, kMaxGridCols);
     for (int j = 0; j <= kMaxGridCols; ++j) {
       s.Grid.CellX[3][j] = kSentinel;  // where a column overrun of row 2 would land
       s.Grid.CellY[0][j] = kSentinel;  // where a row overrun of CellX would land
@@ -359,11 +361,12 @@ TEST(GenerateSurface, RequestsBeyondCapacityStayInsideTheArrays) {
     EXPECT_EQ(s.Grid.CellY[rows][0], 0.5L);
     EXPECT_NEAR(static_cast<double>(s.Grid.CellX[0][cols]), 0.5 + 0.25 / cols, 1e-15);
     // Each pattern array holds its own cell's value, not a neighbour's spill.
+    PatternScratch scratch{};
     for (int i : {0, rows}) {
       for (int j : {0, cols}) {
         PatternValues v;
         const ext x = s.Grid.CellX[i][j], y = s.Grid.CellY[i][j];
-        ComputePattern(7, x, y, RadialValue(x, y), {}, s.Grid, v);
+        ComputePattern(7, x, y, RadialValue(x, y), {}, scratch, v);
         EXPECT_EQ(s.Grid.PatternA[i][j], v.A);
         EXPECT_EQ(s.Grid.PatternB[i][j], v.B);
         EXPECT_EQ(s.Grid.PatternC[i][j], v.C);

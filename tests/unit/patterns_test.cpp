@@ -111,18 +111,18 @@ TEST(ReferenceCell, Patterns21And22SeeTheLastFramesWaves) {
 }
 
 // Each (X, Y) pair through ComputePattern directly, for the symmetry rules.
-PatternValues At(int pattern, ext x, ext y, SurfaceGrid& g, PatternContext ctx = {}) {
+PatternValues At(int pattern, ext x, ext y, PatternScratch& g, PatternContext ctx = {}) {
   PatternValues v;
   EXPECT_TRUE(ComputePattern(pattern, x, y, RadialValue(x, y), ctx, g, v));
   return v;
 }
 
 TEST(PatternRules, Pattern3IsEvenInXButNotInY) {
-  SaverState* s = &velorin_test::FreshState();
+  PatternScratch scratch{};
   const ext x = 0.175L, y = -0.2L;
-  const PatternValues base = At(3, x, y, s->Grid);
-  const PatternValues negX = At(3, -x, y, s->Grid);
-  const PatternValues negY = At(3, x, -y, s->Grid);
+  const PatternValues base = At(3, x, y, scratch);
+  const PatternValues negX = At(3, -x, y, scratch);
+  const PatternValues negY = At(3, x, -y, scratch);
   EXPECT_EQ(base.A, negX.A);
   EXPECT_EQ(base.B, negX.B);
   EXPECT_EQ(base.C, negX.C);
@@ -133,7 +133,7 @@ TEST(PatternRules, Pattern3IsEvenInXButNotInY) {
 
 // Negating X changes no output of patterns 16..30 except pattern 26.
 TEST(PatternRules, Patterns16To30AreEvenInXExcept26) {
-  SaverState* s = &velorin_test::FreshState();
+  PatternScratch scratch{};
   PatternContext ctx;
   ctx.PhaseC = 2.5L;
   ctx.WaveA = 0.3L;
@@ -143,8 +143,8 @@ TEST(PatternRules, Patterns16To30AreEvenInXExcept26) {
     SCOPED_TRACE("pattern " + std::to_string(p));
     double largestChange = 0;
     for (const auto& pt : points) {
-      const PatternValues a = At(p, pt[0], pt[1], s->Grid, ctx);
-      const PatternValues b = At(p, -pt[0], pt[1], s->Grid, ctx);
+      const PatternValues a = At(p, pt[0], pt[1], scratch, ctx);
+      const PatternValues b = At(p, -pt[0], pt[1], scratch, ctx);
       largestChange = std::fmax(largestChange, std::fabs(D(a.A - b.A)));
       largestChange = std::fmax(largestChange, std::fabs(D(a.B - b.B)));
       largestChange = std::fmax(largestChange, std::fabs(D(a.C - b.C)));
@@ -231,17 +231,17 @@ TEST(PatternRules, OutputRangesOverWholeGrids) {
 TEST(PatternRules, NoValuePassesFromOneCellToTheNext) {
   for (int p : {1, 3, 21, 22, 23, 24, 26, 28, 29, 30}) {
     SCOPED_TRACE(p);
-    SaverState* s = &velorin_test::FreshState();
+    PatternScratch scratch{};
     PatternContext ctx;
     ctx.PhaseC = 1.0L;
     ctx.WaveA = 0.2L;
-    const PatternValues fresh = At(p, 0.175L, -0.2L, s->Grid, ctx);
+    const PatternValues fresh = At(p, 0.175L, -0.2L, scratch, ctx);
     for (int k = 0; k <= 100; ++k) {
-      s->Grid.SeqA[k] = 123.0L;
-      s->Grid.SeqB[k] = -77.0L;
-      s->Grid.SeqC[k] = 9.0L;
+      scratch.SeqA[k] = 123.0L;
+      scratch.SeqB[k] = -77.0L;
+      scratch.SeqC[k] = 9.0L;
     }
-    const PatternValues dirty = At(p, 0.175L, -0.2L, s->Grid, ctx);
+    const PatternValues dirty = At(p, 0.175L, -0.2L, scratch, ctx);
     EXPECT_EQ(fresh.A, dirty.A);
     EXPECT_EQ(fresh.B, dirty.B);
     EXPECT_EQ(fresh.C, dirty.C);
@@ -249,10 +249,10 @@ TEST(PatternRules, NoValuePassesFromOneCellToTheNext) {
 }
 
 TEST(PatternRules, NoGenerationStepFor2And4AndOutOfRangeNumbers) {
-  SaverState* s = &velorin_test::FreshState();
+  PatternScratch scratch{};
   for (int p : {2, 4, 0, 31, -1, 45}) {
     PatternValues v{1.0L, 2.0L, 3.0L};
-    EXPECT_FALSE(ComputePattern(p, 0.1L, 0.2L, 0.3L, {}, s->Grid, v)) << p;
+    EXPECT_FALSE(ComputePattern(p, 0.1L, 0.2L, 0.3L, {}, scratch, v)) << p;
     EXPECT_EQ(v.A, 1.0L);
     EXPECT_EQ(v.B, 2.0L);
     EXPECT_EQ(v.C, 3.0L);

@@ -168,7 +168,7 @@ TEST(LoadSettings, ReadFailuresStopAtTheFailingValue) {
     const int read[6] = {0, 0, 0, 0, 6, 0};
     const int got[6] = {s.Speed, s.Bright, s.Algoritm, s.Detail, s.Color, s.Rands ? 1 : 0};
     for (int f = 0; f < kFieldCount; ++f) {
-      EXPECT_EQ(got[f], f < c.field ? read[f] : held[f]) << kSettingsValueNames[f];
+      EXPECT_EQ(got[f], f < c.field ? read[f] : held[f]) << velorin::ValueName(f);
     }
     EXPECT_TRUE(st.writes.empty());
     ExpectKeyClosed(st);

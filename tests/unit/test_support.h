@@ -4,7 +4,6 @@
 #pragma once
 
 #include <fenv.h>
-#include <sys/mman.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,12 +12,11 @@
 #include <deque>
 #include <iomanip>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "render/triangles.h"
 #include "surface/random.h"
-#include "surface/state.h"
+#include "render/saver_state.h"
 
 namespace velorin_test {
 
@@ -61,31 +59,14 @@ class RecordingRandom final : public velorin::RandomSource {
   bool useConstant_ = false;
 };
 
-// A zeroed state whose Random(N) goes through `rng` (the state's own PCG,
-// seeded 0, when null). A state holds about 92 MB; on small virtual machines
-// faulting that in page by page costs about half a second, which across a
-// hundred test processes adds up. So each slot is allocated once per process
-// on transparent huge pages where the kernel offers them, and rebuilt in place
-// for every test. Tests that compare two states use slots 0 and 1. The
+// A fresh state whose Random(N) goes through `rng` (the state's own PCG,
+// seeded 0, when null). Tests that compare two states use slots 0 and 1. The
 // reference stays valid until the same slot is asked for again.
 inline velorin::SaverState& FreshState(velorin::RandomSource* rng = nullptr, int slot = 0) {
-  static velorin::SaverState* pool[2] = {nullptr, nullptr};
-  velorin::SaverState*& p = pool[slot];
-  if (p == nullptr) {
-    constexpr std::size_t kHuge = std::size_t{2} << 20;
-    const std::size_t bytes = (sizeof(velorin::SaverState) + kHuge - 1) / kHuge * kHuge;
-    void* mem = nullptr;
-    if (posix_memalign(&mem, kHuge, bytes) != 0) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-    madvise(mem, bytes, MADV_HUGEPAGE);  // a hint; without it the pages are just smaller
-#endif
-    p = new (mem) velorin::SaverState();
-  } else {
-    p->~SaverState();
-    new (p) velorin::SaverState();
-  }
-  if (rng != nullptr) p->Rng = rng;
-  return *p;
+  static std::unique_ptr<velorin::SaverState> pool[2];
+  pool[slot] = velorin::SaverState::Create();
+  if (rng != nullptr) pool[slot]->Rng = rng;
+  return *pool[slot];
 }
 
 // One triangle of the stream as the sink received it.

@@ -217,8 +217,7 @@ TEST(EmitTriangles, EmptyGridEmitsAnEmptyBatch) {
 // A request beyond the capacity emits the cells the grid holds, no more.
 TEST(EmitTriangles, RequestBeyondCapacityIsBounded) {
   SaverState& s = FreshState();
-  s.GridRows = 1;
-  s.GridCols = 5000;
+  s.SizeGrid(1, 5000);
   RecordingSink sink;
   EmitTriangles(s, sink);
   EXPECT_EQ(sink.tris.size(), static_cast<std::size_t>(2 * kMaxGridCols));

@@ -26,7 +26,7 @@ std::string FormatExt(ext value) {
   return buf;
 }
 
-void WriteCellDump(const SaverState& s, std::FILE* out) {
+void WriteCellDump(const SurfaceState& s, std::FILE* out) {
   std::fputs(kCellDumpHeader, out);
   std::fputc('\n', out);
   const SurfaceGrid& g = s.Grid;
@@ -50,7 +50,7 @@ void WriteCellDump(const SaverState& s, std::FILE* out) {
   }
 }
 
-bool WriteCellDumpFile(const SaverState& s, const std::string& path, std::string& error) {
+bool WriteCellDumpFile(const SurfaceState& s, const std::string& path, std::string& error) {
   return WriteFileAtomically(
       path,
       [&s](std::FILE* f, std::string& reason) {

@@ -17,10 +17,10 @@ std::string FormatExt(ext value);
 
 // The header, then one line per grid point, rows then columns, each line
 // ended by '\n' alone.
-void WriteCellDump(const SaverState& s, std::FILE* out);
+void WriteCellDump(const SurfaceState& s, std::FILE* out);
 
 // Writes the dump next to `path` and moves it into place, so a failed run
 // leaves no partial file. False, with a one-line reason, on failure.
-bool WriteCellDumpFile(const SaverState& s, const std::string& path, std::string& error);
+bool WriteCellDumpFile(const SurfaceState& s, const std::string& path, std::string& error);
 
 }  // namespace velorin

@@ -9,8 +9,7 @@
 #include "platform/headless/cell_dump.h"
 #include "platform/headless/render_options.h"
 #include "platform/headless/surface_setup.h"
-#include "render/frame.h"
-#include "surface/state.h"
+#include "app/session.h"
 
 #if VELORIN_HAVE_OFFSCREEN
 #include <GL/gl.h>
@@ -20,7 +19,7 @@
 
 #include "platform/headless/offscreen_gl.h"
 #include "platform/headless/png_writer.h"
-#include "render/gl_scene.h"
+#include "gl/gl_scene.h"
 #endif
 
 namespace velorin {
@@ -52,7 +51,7 @@ std::string FramePath(const std::string& dir, std::int32_t frame) {
 
 // Draws the frames on an offscreen context the size of the image: the
 // picture above a strip of ViewportBottom rows.
-int RenderToPng(const RenderOptions& o, SaverState& s) {
+int RenderToPng(const RenderOptions& o, SaverSession& session) {
   std::error_code ec;
   std::filesystem::create_directories(o.OutDir, ec);
   if (ec) {
@@ -67,12 +66,12 @@ int RenderToPng(const RenderOptions& o, SaverState& s) {
     Complain("no offscreen OpenGL context: " + error);
     return kExitFailure;
   }
-  InitGL(s, o.ViewportBottom);
+  InitGL(session.State(), o.ViewportBottom);
   glClearColor(o.Clear[0], o.Clear[1], o.Clear[2], o.Clear[3]);
   std::vector<unsigned char> rgb;
   for (std::int32_t f = 1; f <= o.Frames; ++f) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    RenderFrame(s);
+    RenderFrame(session);
     context.ReadRgb(rgb);
     if (!WritePng(FramePath(o.OutDir, f), width, height, rgb.data(), error)) {
       Complain(error);
@@ -108,23 +107,22 @@ int Run(int argc, char** argv) {
   }
 #endif
 
-  std::unique_ptr<SaverState> state = SaverState::Create();
-  SaverState& s = *state;
-  SetUpSurface(o, o.HasSeed ? o.Seed : ClockSeed(), s);
+  SaverSession session;
+  session.Start(RenderStart(o, o.HasSeed ? o.Seed : ClockSeed()));
 
 #if VELORIN_HAVE_OFFSCREEN
   if (!o.OutDir.empty()) {
-    const int status = RenderToPng(o, s);
+    const int status = RenderToPng(o, session);
     if (status != 0) return status;
   } else
 #endif
   {
     // Only the dump is wanted: the CPU side of each frame gives the same
     // values as a drawn one, without a GL context.
-    for (std::int32_t f = 0; f < o.Frames; ++f) PrepareFrame(s);
+    for (std::int32_t f = 0; f < o.Frames; ++f) session.PrepareFrame();
   }
 
-  if (!o.DumpPath.empty() && !WriteCellDumpFile(s, o.DumpPath, error)) {
+  if (!o.DumpPath.empty() && !WriteCellDumpFile(session.State(), o.DumpPath, error)) {
     Complain(error);
     return kExitFailure;
   }

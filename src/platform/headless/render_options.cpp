@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
-#include "surface/state.h"
+#include "settings/settings_table.h"
+#include "surface/grid.h"
 
 namespace velorin {
 
@@ -78,11 +80,8 @@ class Parser {
   Parser(RenderOptions& o, std::string& error) : o_(o), error_(error) {}
 
   bool Option(const std::string& name, const std::string& value) {
-    if (name == "--fractal") return IntIn(name, value, 1, 30, o_.Settings.Algoritm);
-    if (name == "--color") return IntIn(name, value, 1, 10, o_.Settings.Color);
-    if (name == "--effects") return IntIn(name, value, 1, 10, o_.Settings.Bright);
-    if (name == "--speed") return IntIn(name, value, 0, 100, o_.Settings.Speed);
-    if (name == "--detail") return IntIn(name, value, 1, 20, o_.Settings.Detail);
+    if (const SettingSpec* spec = NumberSetting(name))
+      return IntIn(name, value, spec->low, spec->high, o_.Settings.*(spec->number));
     if (name == "--frames") return IntIn(name, value, 0, kMaxFrames, o_.Frames);
     if (name == "--viewport-bottom")
       return IntIn(name, value, 0, kMaxPicture, o_.ViewportBottom);
@@ -108,11 +107,19 @@ class Parser {
     return Fail("unknown option " + Quoted(name) + " (see --help)");
   }
 
+  // The settings the tool takes: every numeric one. Rands is not an
+  // option here: the tool draws the pattern it is given.
+  static const SettingSpec* NumberSetting(const std::string& name) {
+    if (name.compare(0, 2, "--") != 0) return nullptr;
+    const SettingSpec* spec = FindSettingByOption(name.substr(2));
+    return spec != nullptr && !spec->IsFlag() ? spec : nullptr;
+  }
+
   static bool TakesValue(const std::string& name) {
-    static const char* const kNames[] = {
-        "--fractal", "--color", "--effects", "--speed", "--detail", "--size",
-        "--grid",    "--seed",  "--frames",  "--phases", "--rates", "--waves",
-        "--out",     "--dump",  "--viewport-bottom", "--clear"};
+    static const char* const kNames[] = {"--size",   "--grid",  "--seed",  "--frames",
+                                         "--phases", "--rates", "--waves", "--out",
+                                         "--dump",   "--viewport-bottom", "--clear"};
+    if (NumberSetting(name) != nullptr) return true;
     for (const char* n : kNames)
       if (name == n) return true;
     return false;
@@ -235,16 +242,21 @@ ParseStatus ParseRenderArgs(const std::vector<std::string>& args, RenderOptions&
 }
 
 std::string RenderUsage() {
+  std::string settings;
+  for (const SettingSpec& spec : kSettingsTable) {
+    if (spec.IsFlag()) continue;
+    char line[128];
+    std::snprintf(line, sizeof line, "  --%-19s %s, %d..%d (default %d)\n",
+                  (std::string(spec.option) + " N").c_str(), spec.help, spec.low, spec.high,
+                  spec.defaultValue);
+    settings += line;
+  }
   return
       "Usage: velorin-render [options] --out DIR | --dump FILE.csv\n"
       "Renders the Velorin screen saver without a display.\n"
       "\n"
-      "Settings (defaults as on a first run):\n"
-      "  --fractal N           pattern, 1..30 (default 1)\n"
-      "  --color N             colour mode, 1..10 (default 3)\n"
-      "  --effects N           relief mode, 1..10 (default 4)\n"
-      "  --speed N             animation speed, 0..100 (default 50)\n"
-      "  --detail N            grid density for --size, 1..20 (default 18)\n"
+      "Settings (defaults as on a first run; --detail sizes the grid for --size):\n" +
+      settings +
       "\n"
       "Picture and grid:\n"
       "  --size WxH            picture size in pixels, 1..8192 each (default 640x480);\n"

@@ -1,21 +1,21 @@
-// Brings a fresh state to the first frame from the tool's options: settings,
-// picture and grid size, seed, then the generator's three steps with the
-// explicit animation state applied between them.
+// What a run of the tool starts its session with: settings, picture and
+// grid, seed, and the explicit animation state applied between the
+// generator's animation draw and its pattern pass.
 #pragma once
 
 #include <cstdint>
 
+#include "app/session.h"
 #include "platform/headless/render_options.h"
-#include "surface/state.h"
 
 namespace velorin {
 
 // A seed from the clock, for runs without --seed.
 std::uint64_t ClockSeed();
 
-// Sets settings, ViewWidth/ViewHeight, GridRows/GridCols and the seed, then:
-// WaveA/WaveB (--waves), BaseFill, DrawAnimation, the phases and rates
-// (--phases, --rates), PatternPass.
-void SetUpSurface(const RenderOptions& options, std::uint64_t seed, SaverState& s);
+// The session's start for these options. The tool never draws a pattern at
+// random: it draws the --fractal it is given. The grid follows the
+// full-screen rule unless --grid names it.
+SessionStart RenderStart(const RenderOptions& options, std::uint64_t seed);
 
 }  // namespace velorin

@@ -2,8 +2,8 @@
 
 #include <GL/gl.h>
 
+#include "gl/gl_scene.h"
 #include "platform/win32/fpu_guard.h"
-#include "render/gl_scene.h"
 
 namespace velorin::win32 {
 
@@ -21,36 +21,34 @@ void SetupPixelFormat(HDC deviceContext) {
   if (format != 0) SetPixelFormat(deviceContext, format, &pfd);
 }
 
-void AttachGL(HWND window, HDC& deviceContext, HGLRC& renderContext, const SaverState& state,
-              int viewportBottom) {
+void GlWindow::Attach(HWND window, const SurfaceState& state, int viewportBottom) {
   FpuTrapMask masked;
-  deviceContext = GetDC(window);
-  SetupPixelFormat(deviceContext);
-  renderContext = wglCreateContext(deviceContext);
-  wglMakeCurrent(deviceContext, renderContext);
+  window_ = window;
+  deviceContext_ = GetDC(window);
+  SetupPixelFormat(deviceContext_);
+  renderContext_ = wglCreateContext(deviceContext_);
+  wglMakeCurrent(deviceContext_, renderContext_);
   InitGL(state, viewportBottom);
 }
 
-void DrawFrame(SaverState& state) {
-  // Without a current context there is nothing to draw on, and the frame's
-  // animation step would run unseen.
+void GlWindow::Frame(SaverSession& session) {
   if (wglGetCurrentContext() == nullptr) return;
   FpuTrapMask masked;
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  RenderFrame(state);
+  RenderFrame(session);
   SwapBuffers(wglGetCurrentDC());
 }
 
-void DetachGL(HWND window, HDC& deviceContext, HGLRC& renderContext) {
+void GlWindow::Detach() {
   FpuTrapMask masked;
-  if (renderContext != nullptr) {
-    wglMakeCurrent(deviceContext, nullptr);
-    wglDeleteContext(renderContext);
-    renderContext = nullptr;
+  if (renderContext_ != nullptr) {
+    wglMakeCurrent(deviceContext_, nullptr);
+    wglDeleteContext(renderContext_);
+    renderContext_ = nullptr;
   }
-  if (deviceContext != nullptr) {
-    ReleaseDC(window, deviceContext);
-    deviceContext = nullptr;
+  if (deviceContext_ != nullptr) {
+    ReleaseDC(window_, deviceContext_);
+    deviceContext_ = nullptr;
   }
 }
 

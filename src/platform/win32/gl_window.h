@@ -1,10 +1,10 @@
-// OpenGL on a window: the pixel format, the set-up order, the frame and the
-// teardown that every drawing window shares.
+// OpenGL on one window: its device context and its GL context, made in the
+// set-up order every drawing window shares, the frame, and the teardown.
 #pragma once
 
 #include <windows.h>
 
-#include "surface/state.h"
+#include "app/session.h"
 
 namespace velorin::win32 {
 
@@ -13,17 +13,32 @@ namespace velorin::win32 {
 // device context without a pixel format.
 void SetupPixelFormat(HDC deviceContext);
 
-// The window's device context, its pixel format, a new context made current
-// on this thread, then the scene. Nothing is checked: without a context the
-// frames draw nothing.
-void AttachGL(HWND window, HDC& deviceContext, HGLRC& renderContext, const SaverState& state,
-              int viewportBottom);
+class GlWindow {
+ public:
+  GlWindow() = default;
+  GlWindow(const GlWindow&) = delete;
+  GlWindow& operator=(const GlWindow&) = delete;
 
-// Clear, RenderFrame, swap the buffers of the current device context.
-void DrawFrame(SaverState& state);
+  // The window's device context, its pixel format, a new context made
+  // current on this thread, then the scene. Nothing is checked: without a
+  // context the frames draw nothing.
+  void Attach(HWND window, const SurfaceState& state, int viewportBottom);
 
-// No context current, the context deleted, the device context released;
-// zero handles are skipped. Both handles are zero afterwards.
-void DetachGL(HWND window, HDC& deviceContext, HGLRC& renderContext);
+  // Clear, RenderFrame, swap the buffers of the current device context.
+  // Without a current context it does nothing, not even the animation step.
+  void Frame(SaverSession& session);
+
+  // No context current, the context deleted, the device context released;
+  // zero handles are skipped.
+  void Detach();
+
+  HDC DeviceContext() const { return deviceContext_; }
+  HGLRC RenderContext() const { return renderContext_; }
+
+ private:
+  HWND window_ = nullptr;
+  HDC deviceContext_ = nullptr;
+  HGLRC renderContext_ = nullptr;
+};
 
 }  // namespace velorin::win32

@@ -9,7 +9,7 @@
 #include "platform/win32/forms.h"
 #include "platform/win32/registry_store.h"
 #include "platform/win32/saver_window.h"
-#include "surface/state.h"
+#include "app/session.h"
 
 using namespace velorin;
 using namespace velorin::win32;
@@ -23,15 +23,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   app.Initialize(instance);
   app.SetTitle("Velorin Screensaver");
 
-  // The process-wide state (zeroed, at full capacity, for the whole run) and
-  // the settings store, for the modes that draw.
-  std::unique_ptr<SaverState> state;
+  // The session and the settings store, for the modes that draw.
+  std::unique_ptr<SaverSession> session;
   RegistryStore store;
 
   switch (mode) {
     case SaverMode::FullScreen:
-      state = SaverState::Create();
-      app.CreateForm<TForm1>(*state, store);
+      session = std::make_unique<SaverSession>();
+      app.CreateForm<TForm1>(*session, store);
       break;
     case SaverMode::Settings:
       // The settings window is not built yet: the request opens nothing.

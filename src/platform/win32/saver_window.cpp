@@ -3,9 +3,6 @@
 #include <cstdlib>
 
 #include "platform/win32/fpu_guard.h"
-#include "platform/win32/gl_window.h"
-#include "settings/grid_sizing.h"
-#include "surface/generator.h"
 
 namespace velorin::win32 {
 
@@ -27,6 +24,8 @@ FormDesign SaverDesign() {
   return d;
 }
 
+}  // namespace
+
 std::uint64_t ClockSeed() {
   LARGE_INTEGER counter = {};
   QueryPerformanceCounter(&counter);
@@ -34,37 +33,30 @@ std::uint64_t ClockSeed() {
          (static_cast<std::uint64_t>(GetTickCount64()) << 32);
 }
 
-}  // namespace
-
-TForm1::TForm1(SaverState& state, SettingsStore& store)
-    : Form(SaverDesign()), state_(state), store_(store) {
+TForm1::TForm1(SaverSession& session, SettingsStore& store)
+    : Form(SaverDesign()), session_(session), store_(store) {
   Timer1 = AddTimer(30, [this] { Timer1Timer(); });
 }
 
 void TForm1::FormCreate() {
-  SaverState& s = state_;
-  const SettingsOutcome loaded = LoadSettings(s.Settings, store_);
+  SessionStart start;
+  const SettingsOutcome loaded = LoadSettings(start.settings, store_);
   if (!loaded.ok) {
     // Recovery after a failed read: tell the user, then go on with what was
     // read and the defaults for the rest, in memory only; the value that
     // failed stays in the registry as it is.
     Application::Get().ShowError(loaded.message);
-    ApplyDefaultsFrom(s.Settings, loaded.failedField);
+    ApplyDefaultsFrom(start.settings, loaded.failedField);
   }
 
   SetClientSize(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-  s.ViewWidth = ClientWidth();
-  s.ViewHeight = ClientHeight();
+  start.rule = SizingRule::FullScreen;
+  start.viewWidth = ClientWidth();
+  start.viewHeight = ClientHeight();
+  start.seed = ClockSeed();
+  session_.Start(start);
 
-  s.Rng->Seed(ClockSeed());
-  if (s.Settings.Rands) s.Settings.Algoritm = s.Random(30) + 1;
-
-  const GridSize grid = SaverGridSize(s.ViewWidth, s.ViewHeight, s.Settings.Detail);
-  s.GridRows = grid.rows;
-  s.GridCols = grid.cols;
-  GenerateSurface(s);
-
-  AttachGL(Handle(), DeviceContext, RenderContext, s, 0);
+  gl_.Attach(Handle(), session_.State(), 0);
 
   GetCursorPos(&LastCursorPos);
   FpuTrapMask masked;
@@ -72,7 +64,7 @@ void TForm1::FormCreate() {
   ShowCursor(FALSE);
 }
 
-void TForm1::Timer1Timer() { DrawFrame(state_); }
+void TForm1::Timer1Timer() { gl_.Frame(session_); }
 
 void TForm1::FormKeyDown(WORD& /*key*/, UINT /*shiftState*/) {
   if (Active()) EndSaver();
@@ -95,7 +87,7 @@ void TForm1::EndSaver() {
 }
 
 bool TForm1::FormCloseQuery() {
-  DetachGL(Handle(), DeviceContext, RenderContext);
+  gl_.Detach();
   FpuTrapMask masked;
   SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, 0, nullptr, 0);
   return true;

@@ -3,15 +3,16 @@
 
 #include <windows.h>
 
+#include "app/session.h"
 #include "platform/win32/forms.h"
+#include "platform/win32/gl_window.h"
 #include "settings/saver_settings.h"
-#include "surface/state.h"
 
 namespace velorin::win32 {
 
 class TForm1 final : public Form {
  public:
-  TForm1(SaverState& state, SettingsStore& store);
+  TForm1(SaverSession& session, SettingsStore& store);
 
   void FormCreate() override;
   void Timer1Timer();
@@ -22,15 +23,17 @@ class TForm1 final : public Form {
  private:
   void EndSaver();
 
-  SaverState& state_;
+  SaverSession& session_;
   SettingsStore& store_;
-  HDC DeviceContext = nullptr;
-  HGLRC RenderContext = nullptr;
+  GlWindow gl_;  // DeviceContext and RenderContext
   Timer* Timer1 = nullptr;
 };
 
 // A mouse-move that lands more than this many pixels from the last position
 // on either axis ends the saver.
 constexpr int kMouseJumpLimit = 100;
+
+// A seed from the clock, for the random source of a starting saver.
+std::uint64_t ClockSeed();
 
 }  // namespace velorin::win32

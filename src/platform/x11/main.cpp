@@ -22,11 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "app/session.h"
+#include "gl/gl_scene.h"
 #include "platform/x11/options.h"
-#include "render/gl_scene.h"
-#include "settings/grid_sizing.h"
-#include "surface/generator.h"
-#include "surface/state.h"
 
 #ifndef VELORIN_VERSION
 #define VELORIN_VERSION "0"
@@ -106,7 +104,7 @@ void TuneAllocator() {
 
 class Saver {
  public:
-  explicit Saver(const Options& options) : opt_(options), state_(SaverState::Create()) {}
+  explicit Saver(const Options& options) : opt_(options) {}
   ~Saver() { Teardown(); }
 
   // Returns the exit status on failure, 0 when ready to run.
@@ -118,7 +116,6 @@ class Saver {
   bool CreateOwnWindow();
   bool AdoptForeignWindow(Window window);
   XVisualInfo* ChooseOwnVisual();
-  void PrepareSurface();
   void ApplyResize(int width, int height);
   bool MakeCanvas();
   void FreeCanvas();
@@ -129,7 +126,7 @@ class Saver {
   void Teardown();
 
   Options opt_;
-  std::unique_ptr<SaverState> state_;
+  SaverSession session_;
   Display* dpy_ = nullptr;
   Window window_ = 0;
   bool ownWindow_ = false;
@@ -152,11 +149,6 @@ class Saver {
   bool quit_ = false;
   int lastCursorX_ = 0;
   int lastCursorY_ = 0;
-  // The animation values the surface was generated with, so that a resize
-  // rebuilds the same pattern while the running animation goes on.
-  AnimationState generatedAnimation_{};
-  ext generatedWaveA_ = 0;
-  ext generatedWaveB_ = 0;
 };
 
 int Saver::Start() {
@@ -177,7 +169,13 @@ int Saver::Start() {
 
   // Settings are in place from the command line; now the pattern, the grid
   // and the surface, before any GL call.
-  PrepareSurface();
+  SessionStart start;
+  start.settings = opt_.settings;
+  start.rule = SizingRule::FullScreen;
+  start.viewWidth = width_;
+  start.viewHeight = height_;
+  start.seed = ClockSeed();
+  session_.Start(start);
 
   context_ = glXCreateContext(dpy_, visual_, nullptr, True);
   if (!context_) context_ = glXCreateContext(dpy_, visual_, nullptr, False);
@@ -186,7 +184,7 @@ int Saver::Start() {
                  static_cast<unsigned long>(window_));
     return 1;
   }
-  InitGL(*state_, 0);
+  InitGL(session_.State(), 0);
 
   if (ownWindow_) {
     XMapRaised(dpy_, window_);
@@ -354,49 +352,17 @@ bool Saver::AdoptForeignWindow(Window window) {
   return true;
 }
 
-void Saver::PrepareSurface() {
-  SaverState& s = *state_;
-  s.Settings = opt_.settings;
-  s.Rng->Seed(ClockSeed());
-  if (s.Settings.Rands) s.Settings.Algoritm = s.Random(30) + 1;
-  s.ViewWidth = width_;
-  s.ViewHeight = height_;
-  const GridSize g = SaverGridSize(width_, height_, s.Settings.Detail);
-  s.GridRows = g.rows;
-  s.GridCols = g.cols;
-  GenerateSurface(s);
-  generatedAnimation_ = s.Animation;
-  generatedWaveA_ = s.WaveA;
-  generatedWaveB_ = s.WaveB;
-}
-
-// A new size rebuilds the grid for it, with the same pattern and the
-// animation values it was first generated with; the running phases and
-// rates carry on, so the colours keep flowing without a jump.
+// A new size rebuilds the grid for it with the same pattern; the running
+// animation carries on, so the colours keep flowing without a jump.
 void Saver::ApplyResize(int width, int height) {
-  SaverState& s = *state_;
   width_ = width;
   height_ = height;
-  s.ViewWidth = width;
-  s.ViewHeight = height;
-  const GridSize g = SaverGridSize(width, height, s.Settings.Detail);
-  s.GridRows = g.rows;
-  s.GridCols = g.cols;
-  const AnimationState running = s.Animation;
-  const ext waveA = s.WaveA, waveB = s.WaveB;
-  s.Animation = generatedAnimation_;
-  s.WaveA = generatedWaveA_;
-  s.WaveB = generatedWaveB_;
-  BaseFill(s);
-  PatternPass(s);
-  s.Animation = running;
-  s.WaveA = waveA;
-  s.WaveB = waveB;
+  session_.Resize(width, height);
   if (viaPixmap_) {
     FreeCanvas();
     if (!MakeCanvas()) quit_ = true;
   }
-  InitGL(s, 0);
+  InitGL(session_.State(), 0);
 }
 
 // The full-screen window takes the keyboard and the pointer, so that every
@@ -517,7 +483,7 @@ void Saver::DrawFrame() {
     pendingWidth_ = pendingHeight_ = 0;
   }
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  RenderFrame(*state_);
+  RenderFrame(session_);
   if (viaPixmap_) {
     glFinish();
     XCopyArea(dpy_, pixmap_, window_, copyGc_, 0, 0, static_cast<unsigned>(width_),
@@ -571,8 +537,8 @@ void Saver::Run() {
       if (opt_.fps && now - fpsStart >= 1000 * 1000 * 1000LL) {
         const double seconds = static_cast<double>(now - fpsStart) / 1e9;
         std::fprintf(stderr, "velorin: %.1f fps, fractal %d, grid %dx%d, view %dx%d\n",
-                     fpsFrames / seconds, state_->Settings.Algoritm, state_->GridRows,
-                     state_->GridCols, width_, height_);
+                     fpsFrames / seconds, session_.Settings().Algoritm, session_.State().GridRows,
+                     session_.State().GridCols, width_, height_);
         std::fflush(stderr);
         fpsStart = now;
         fpsFrames = 0;

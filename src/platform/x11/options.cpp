@@ -2,28 +2,15 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+
+#include "settings/settings_table.h"
 
 namespace velorin {
 namespace x11 {
 
 namespace {
-
-struct RangedOption {
-  const char* name;
-  std::int32_t low;
-  std::int32_t high;
-  std::int32_t SaverSettings::*field;
-};
-
-// The names, ranges and fields of the numeric settings. velorin.xml names
-// the same options with the same ranges; the end-to-end tests hold the two
-// together.
-const RangedOption kRanged[] = {
-    {"speed", 0, 100, &SaverSettings::Speed},   {"effects", 1, 10, &SaverSettings::Bright},
-    {"fractal", 1, 30, &SaverSettings::Algoritm}, {"detail", 1, 20, &SaverSettings::Detail},
-    {"color", 1, 10, &SaverSettings::Color},
-};
 
 // Strict decimal: an optional sign and digits, nothing else.
 bool ParseDecimal(const std::string& text, long& value) {
@@ -39,8 +26,8 @@ bool ParseDecimal(const std::string& text, long& value) {
   return errno == 0 && end && *end == '\0';
 }
 
-std::string RangeText(const RangedOption& o) {
-  return std::to_string(o.low) + ".." + std::to_string(o.high);
+std::string RangeText(const SettingSpec& spec) {
+  return std::to_string(spec.low) + ".." + std::to_string(spec.high);
 }
 
 }  // namespace
@@ -107,10 +94,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       return false;
     };
 
-    const RangedOption* ranged = nullptr;
-    for (const RangedOption& candidate : kRanged) {
-      if (name == candidate.name) ranged = &candidate;
-    }
+    const SettingSpec* setting = FindSettingByOption(name);
+    const SettingSpec* ranged = setting != nullptr && !setting->IsFlag() ? setting : nullptr;
     if (ranged) {
       if (!takeValue(RangeText(*ranged))) return r;
       long v = 0;
@@ -121,10 +106,11 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       if (v < ranged->low || v > ranged->high) {
         return fail(shown + " " + value + " is out of range (" + RangeText(*ranged) + ")");
       }
-      o.settings.*(ranged->field) = static_cast<std::int32_t>(v);
+      o.settings.*(ranged->number) = static_cast<std::int32_t>(v);
     } else if (name == "random" || name == "no-random") {
+      // The flag, and its negation as XScreenSaver's dialog writes it.
       if (!noValue()) return r;
-      o.settings.Rands = (name == "random");
+      o.settings.*(SpecOf(kFieldRands).flag) = (name == "random");
     } else if (name == "fullscreen") {
       if (!noValue()) return r;
       sawFullScreen = true;
@@ -168,6 +154,21 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
 }
 
 std::string UsageText() {
+  std::string settings;
+  for (const SettingSpec& spec : kSettingsTable) {
+    char line[160];
+    if (spec.IsFlag()) {
+      std::snprintf(line, sizeof line,
+                    "  --%-16s %s (default)\n"
+                    "  --no-%-13s draw the pattern that --fractal names\n",
+                    spec.option, spec.help, spec.option);
+    } else {
+      std::snprintf(line, sizeof line, "  --%-16s %s, %d..%d (default %d)\n",
+                    (std::string(spec.option) + " N").c_str(), spec.help, spec.low, spec.high,
+                    spec.defaultValue);
+    }
+    settings += line;
+  }
   return "Usage: velorin [OPTION]...\n"
          "A field of small lit triangles whose colours flow, drawn with OpenGL.\n"
          "\n"
@@ -177,14 +178,8 @@ std::string UsageText() {
          "  --root             draw into $XSCREENSAVER_WINDOW, or else the root window\n"
          "  --window-id ID     draw into the window ID (hex 0x... or decimal)\n"
          "\n"
-         "Settings:\n"
-         "  --speed N          animation speed, 0..100 (default 50)\n"
-         "  --effects N        relief effect, 1..10 (default 4)\n"
-         "  --fractal N        pattern, 1..30 (default 1; used with --no-random)\n"
-         "  --detail N         grid density, 1..20 (default 18)\n"
-         "  --color N          colour mode, 1..10 (default 3)\n"
-         "  --random           pick the pattern at random at every start (default)\n"
-         "  --no-random        draw the pattern that --fractal names\n"
+         "Settings (--fractal is used with --no-random):\n" +
+         settings +
          "\n"
          "Other:\n"
          "  --fps              print the frame rate, the pattern and the grid size\n"

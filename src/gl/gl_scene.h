@@ -3,7 +3,8 @@
 // on whatever context is current.
 #pragma once
 
-#include "surface/state.h"
+#include "app/session.h"
+#include "render/saver_state.h"
 
 namespace velorin {
 
@@ -14,14 +15,14 @@ enum class GlPath { Immediate, Arrays };
 
 // Viewport (0, viewportBottom, ViewWidth, ViewHeight), the square
 // orthographic projection, culling, normalisation, lighting and material.
-void InitGL(const SaverState& s, int viewportBottom);
+void InitGL(const SurfaceState& s, int viewportBottom);
 
-// One frame: AdvancePhases, BuildRotationMatrix, the per-point pass, then
-// the triangle stream. The caller clears before
-// and swaps after.
+// One frame: the CPU side (phases, rotation, per-point pass), then the
+// triangle stream. The caller clears before and swaps after.
+void RenderFrame(SaverSession& session, GlPath path = GlPath::Arrays);
 void RenderFrame(SaverState& s, GlPath path = GlPath::Arrays);
 
 // Only the drawing of the stream, for callers that prepared the frame.
-void DrawTriangles(const SaverState& s, GlPath path = GlPath::Arrays);
+void DrawTriangles(const SurfaceState& s, GlPath path = GlPath::Arrays);
 
 }  // namespace velorin

@@ -1,4 +1,4 @@
-#include "render/gl_scene.h"
+#include "gl/gl_scene.h"
 
 // The Windows GL header wants these two from <windows.h>; defining them here
 // keeps the heart free of OS headers.
@@ -12,7 +12,7 @@
 
 #include "render/frame.h"
 #include "render/triangles.h"
-#include "render/vertex_arrays.h"
+#include "gl/vertex_arrays.h"
 
 namespace velorin {
 
@@ -34,9 +34,15 @@ struct GlImmediateSink {
   void End() { glEnd(); }
 };
 
+// Drawing happens on one thread; the chunk buffer is kept between frames.
+VertexArraySink& ArraySink() {
+  static VertexArraySink sink;
+  return sink;
+}
+
 }  // namespace
 
-void InitGL(const SaverState& s, int viewportBottom) {
+void InitGL(const SurfaceState& s, int viewportBottom) {
   static const GLfloat kLightAmbient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
   static const GLfloat kLightDiffuse[4] = {0.5f, 0.5f, 0.5f, 1.0f};
   static const GLfloat kLightSpecular[4] = {0.5f, 0.5f, 0.5f, 1.0f};
@@ -72,20 +78,23 @@ void InitGL(const SaverState& s, int viewportBottom) {
   glEnable(GL_LIGHT0);
 }
 
-void DrawTriangles(const SaverState& s, GlPath path) {
+void DrawTriangles(const SurfaceState& s, GlPath path) {
   if (path == GlPath::Immediate) {
     GlImmediateSink sink;
     EmitTriangles(s, sink);
     return;
   }
-  // Drawing happens on one thread; the chunk buffer is kept between frames.
-  static VertexArraySink arrays;
-  EmitTriangles(s, arrays);
+  EmitTriangles(s, ArraySink());
 }
 
 void RenderFrame(SaverState& s, GlPath path) {
   PrepareFrame(s);
   DrawTriangles(s, path);
+}
+
+void RenderFrame(SaverSession& session, GlPath path) {
+  session.PrepareFrame();
+  DrawTriangles(session.State(), path);
 }
 
 }  // namespace velorin

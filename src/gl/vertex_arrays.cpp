@@ -1,4 +1,4 @@
-#include "render/vertex_arrays.h"
+#include "gl/vertex_arrays.h"
 
 // The Windows GL header wants these two from <windows.h>.
 #if defined(_WIN32) && !defined(APIENTRY)

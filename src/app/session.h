@@ -1,0 +1,86 @@
+// The session: the one object a shell drives. The shell owns the window, the
+// context, the input and the clock; the session owns everything the saver
+// does in between: settings in use, grid sizing, generation and the CPU side
+// of every frame.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "render/frame.h"
+#include "render/saver_state.h"
+#include "render/triangles.h"
+#include "settings/grid_sizing.h"
+#include "settings/saver_settings.h"
+
+namespace velorin {
+
+// How a window sizes its grid from its picture and Detail.
+enum class SizingRule {
+  FullScreen,      // rows = Round(h / (23 - Detail)), capped at 600
+  SettingsWindow,  // rows = Round(h / (21 - Detail))
+  Preview,         // 50 rows whatever the size
+  Explicit,        // the grid the caller gives (tools)
+};
+
+struct SessionStart {
+  SaverSettings settings;  // as loaded; the preview passes PreviewSettings()
+  SizingRule rule = SizingRule::FullScreen;
+  std::int32_t viewWidth = 0;
+  std::int32_t viewHeight = 0;
+  std::uint64_t seed = 0;
+  GridSize grid{0, 0};  // SizingRule::Explicit only
+  // Tools only: runs between the animation draw and the pattern pass, to
+  // set an explicit animation state.
+  std::function<void(SaverState&)> beforePatternPass;
+};
+
+class SaverSession {
+ public:
+  SaverSession();
+  SaverSession(const SaverSession&) = delete;
+  SaverSession& operator=(const SaverSession&) = delete;
+
+  // Seeds the random source, draws the pattern when Rands is set (in memory
+  // only), sizes the grid by the rule and generates.
+  void Start(const SessionStart& start);
+
+  // One setting as a window's control sets it. Only a new Algoritm or Detail
+  // regenerates (returns true); the others show from the next frame, and
+  // Rands changes nothing in the picture.
+  bool ChangeSetting(SettingsField field, std::int32_t value);
+
+  // A new picture size: a grid sized for it and the same pattern built on
+  // it, with the running animation kept so the colours flow on.
+  void Resize(std::int32_t viewWidth, std::int32_t viewHeight);
+
+  // The CPU side of a frame: phases, rotation, the per-point pass.
+  void PrepareFrame();
+
+  // The frame's triangle stream into `sink`.
+  template <class Sink>
+  void EmitFrame(Sink& sink) const {
+    EmitTriangles(*state_, sink);
+  }
+
+  const SaverState& State() const { return *state_; }
+  SaverState& State() { return *state_; }
+  const SaverSettings& Settings() const { return state_->Settings; }
+  SizingRule Rule() const { return rule_; }
+
+ private:
+  GridSize SizeFor(std::int32_t viewWidth, std::int32_t viewHeight) const;
+  void SizeGrid(std::int32_t viewWidth, std::int32_t viewHeight);
+
+  std::unique_ptr<SaverState> state_;
+  SizingRule rule_ = SizingRule::FullScreen;
+  GridSize explicitGrid_{0, 0};
+  // The animation as generated: a rebuild for a new size replays it so that
+  // patterns reading PhaseC and the waves come out as they first did.
+  AnimationState generatedAnimation_{};
+  ext generatedWaveA_ = 0;
+  ext generatedWaveB_ = 0;
+};
+
+}  // namespace velorin

@@ -1,0 +1,92 @@
+// The one table of the six settings: what it says, and that velorin.xml,
+// which XScreenSaver's dialog reads, says the same.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+
+#include "settings/settings_table.h"
+
+namespace velorin {
+namespace {
+
+TEST(SettingsTable, NamesRangesAndDefaults) {
+  const struct {
+    const char* valueName;
+    const char* option;
+    const char* label;
+    int low, high, def;
+  } want[kFieldCount] = {
+      {"Speed", "speed", "Speed", 0, 100, 50},        {"Bright", "effects", "Effects", 1, 10, 4},
+      {"Algoritm", "fractal", "Fractal", 1, 30, 1},   {"Detail", "detail", "Detailed", 1, 20, 18},
+      {"Color", "color", "Color", 1, 10, 3},          {"Rands", "random", "Random", 0, 1, 1},
+  };
+  for (int f = 0; f < kFieldCount; ++f) {
+    const SettingSpec& spec = kSettingsTable[f];
+    SCOPED_TRACE(want[f].valueName);
+    EXPECT_EQ(spec.field, f);
+    EXPECT_STREQ(spec.valueName, want[f].valueName);
+    EXPECT_STREQ(spec.option, want[f].option);
+    EXPECT_STREQ(spec.label, want[f].label);
+    EXPECT_EQ(spec.low, want[f].low);
+    EXPECT_EQ(spec.high, want[f].high);
+    EXPECT_EQ(spec.defaultValue, want[f].def);
+    EXPECT_EQ(spec.IsFlag(), f == kFieldRands);
+    EXPECT_EQ(FindSettingByOption(want[f].option), &spec);
+  }
+  EXPECT_EQ(FindSettingByOption("bright"), nullptr);  // the option is "effects"
+}
+
+// Each field reads and writes its own member; the flag takes any non-zero
+// value as true and reads back as 1.
+TEST(SettingsTable, EachEntrySetsItsOwnMember) {
+  for (int f = 0; f < kFieldCount; ++f) {
+    const auto field = static_cast<SettingsField>(f);
+    SaverSettings s;
+    SetSetting(s, field, 7);
+    for (int other = 0; other < kFieldCount; ++other) {
+      const int want = other == f ? (field == kFieldRands ? 1 : 7) : 0;
+      EXPECT_EQ(GetSetting(s, static_cast<SettingsField>(other)), want)
+          << "set " << kSettingsTable[f].valueName << ", read "
+          << kSettingsTable[other].valueName;
+    }
+  }
+}
+
+std::string Attribute(const std::string& element, const std::string& name) {
+  const std::regex re("\\s" + name + "=\"([^\"]*)\"");
+  std::smatch m;
+  return std::regex_search(element, m, re) ? m[1].str() : std::string("(none)");
+}
+
+// XScreenSaver draws its sliders from velorin.xml: every setting is there
+// with the table's option, label, range and default.
+TEST(SettingsTable, XscreensaverXmlAgrees) {
+  std::ifstream in(VELORIN_SOURCE_DIR "/src/platform/x11/velorin.xml");
+  ASSERT_TRUE(in) << "velorin.xml not found";
+  const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const SettingSpec& spec : kSettingsTable) {
+    SCOPED_TRACE(spec.option);
+    const std::string kind = spec.IsFlag() ? "boolean" : "number";
+    const std::regex re("<" + kind + "\\s[^>]*id=\"" + spec.option + "\"[^>]*>");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(xml, m, re)) << "no <" << kind << " id=" << spec.option << ">";
+    const std::string element = m[0].str();
+    EXPECT_EQ(Attribute(element, "_label"), spec.label);
+    if (spec.IsFlag()) {
+      // On by default: the dialog adds the negation when it is unchecked.
+      EXPECT_EQ(Attribute(element, "arg-unset"), std::string("--no-") + spec.option);
+      EXPECT_EQ(spec.defaultValue, 1);
+    } else {
+      EXPECT_EQ(Attribute(element, "arg"), std::string("--") + spec.option + " %");
+      EXPECT_EQ(Attribute(element, "low"), std::to_string(spec.low));
+      EXPECT_EQ(Attribute(element, "high"), std::to_string(spec.high));
+      EXPECT_EQ(Attribute(element, "default"), std::to_string(spec.defaultValue));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velorin
