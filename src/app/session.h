@@ -13,6 +13,7 @@
 #include "render/triangles.h"
 #include "settings/grid_sizing.h"
 #include "settings/saver_settings.h"
+#include "surface/worker_pool.h"
 
 namespace velorin {
 
@@ -31,6 +32,10 @@ struct SessionStart {
   std::int32_t viewHeight = 0;
   std::uint64_t seed = 0;
   GridSize grid{0, 0};  // SizingRule::Explicit only
+  // Threads for generation and the CPU side of frames, the caller's
+  // included; 0 takes every hardware thread. Any count gives the same
+  // values.
+  int threads = 0;
   // Tools only: runs between the animation draw and the pattern pass, to
   // set an explicit animation state.
   std::function<void(SaverState&)> beforePatternPass;
@@ -55,8 +60,12 @@ class SaverSession {
   // it, with the running animation kept so the colours flow on.
   void Resize(std::int32_t viewWidth, std::int32_t viewHeight);
 
-  // The CPU side of a frame: phases, rotation, the per-point pass.
+  // The CPU side of a frame: phases, rotation, the per-point pass (the fast
+  // form, split across the session's threads).
   void PrepareFrame();
+
+  // The session's worker threads (the pool the shell's drawing may use too).
+  WorkerPool& Pool() { return *pool_; }
 
   // The frame's triangle stream into `sink`.
   template <class Sink>
@@ -74,6 +83,7 @@ class SaverSession {
   void SizeGrid(std::int32_t viewWidth, std::int32_t viewHeight);
 
   std::unique_ptr<SaverState> state_;
+  std::unique_ptr<WorkerPool> pool_;
   SizingRule rule_ = SizingRule::FullScreen;
   GridSize explicitGrid_{0, 0};
   // The animation as generated: a rebuild for a new size replays it so that

@@ -34,10 +34,15 @@ struct GlImmediateSink {
   void End() { glEnd(); }
 };
 
-// Drawing happens on one thread; the chunk buffer is kept between frames.
+// Drawing happens on one thread; the chunk buffers are kept between frames.
 VertexArraySink& ArraySink() {
   static VertexArraySink sink;
   return sink;
+}
+
+ChunkedStream& Chunks() {
+  static ChunkedStream stream;
+  return stream;
 }
 
 }  // namespace
@@ -94,7 +99,12 @@ void RenderFrame(SaverState& s, GlPath path) {
 
 void RenderFrame(SaverSession& session, GlPath path) {
   session.PrepareFrame();
-  DrawTriangles(session.State(), path);
+  if (path == GlPath::Immediate) {
+    DrawTriangles(session.State(), path);
+    return;
+  }
+  // The stream recorded on the session's threads, drawn here in order.
+  Chunks().Run(session.State(), session.Pool(), [](const VertexChunk& chunk) { DrawChunk(chunk); });
 }
 
 }  // namespace velorin

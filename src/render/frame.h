@@ -8,6 +8,8 @@
 
 namespace velorin {
 
+class WorkerPool;
+
 // Moves each phase by Speed*Rate/10 and, when it has left 0..2pi, draws a
 // fresh rate pointing back. Draws at most three numbers, A then B then C.
 void AdvancePhases(SaverState& s);
@@ -31,7 +33,19 @@ void ReliefCell(SaverState& s, std::int32_t i, std::int32_t j);
 void ComputePoints(SaverState& s, std::int32_t rowBegin, std::int32_t rowEnd);
 
 // The CPU side of a frame: AdvancePhases, BuildRotationMatrix and the
-// per-point pass over every row. EmitTriangles follows.
+// per-point pass over every row. EmitTriangles follows. This is the
+// straightforward form, kept as the reference for the fast one.
 void PrepareFrame(SaverState& s);
+
+// The per-point pass as the saver runs it: the same values as ComputePoints,
+// with the modes chosen once per frame and each row done kernel by kernel.
+void ComputePointsFast(SaverState& s, std::int32_t rowBegin, std::int32_t rowEnd);
+
+// Rows per block when the fast pass is split across threads.
+constexpr std::int32_t kPointRowBlock = 8;
+
+// PrepareFrame with the fast pass split across the pool's threads; the same
+// values for any number of threads.
+void PrepareFrameFast(SaverState& s, WorkerPool& pool);
 
 }  // namespace velorin

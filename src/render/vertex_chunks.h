@@ -1,0 +1,104 @@
+// The triangle stream recorded as vertex arrays, for drawing with a few
+// array draws instead of millions of immediate-mode calls. A chunk holds a
+// stretch of the stream in order (normal, colour and position per vertex,
+// the normal repeated for a triangle's three vertices), cut into runs of
+// cells that may need clipping and cells that cannot (see NeedsClipping).
+// The two triangles of a cell always share a run.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "render/triangles.h"
+#include "surface/state.h"
+
+namespace velorin {
+
+class WorkerPool;
+
+struct ArrayVertex {
+  Vec3f normal;
+  Vec3f colour;
+  Vec3f pos;
+};
+
+struct VertexRun {
+  std::size_t first;  // index of the first vertex
+  std::size_t count;  // vertices
+  bool clipped;       // may reach outside the view volume
+};
+
+// Whether a corner lies at or beyond a margin just inside the view volume of
+// the scene's projection (x and y within +-0.495, z within +-1). The margin
+// keeps rounding in a driver's clip test from clipping a corner called
+// inside here.
+bool OutsideInterior(const Vec3f& p);
+
+class VertexChunk {
+ public:
+  void Clear();
+
+  // As a stream sink: triangles come in cells of two.
+  void Begin() { holding_ = false; }
+  void Triangle(const Normal& n, const Corner& a, const Corner& b, const Corner& c);
+  void End();
+
+  std::size_t Triangles() const { return vertices_.size() / 3; }
+  // Whether the first triangle of a cell waits for its partner.
+  bool Holding() const { return holding_; }
+  const std::vector<ArrayVertex>& Vertices() const { return vertices_; }
+  const std::vector<VertexRun>& Runs() const { return runs_; }
+
+  // Appends the cells of rows [rowBegin, rowEnd) exactly as EmitTriangles
+  // streams them, converting each grid point to single precision once per
+  // row rather than once per cell corner.
+  void RecordRows(const SurfaceState& s, std::int32_t rowBegin, std::int32_t rowEnd);
+
+ private:
+  void StartRun(bool clipped);
+  void Append(const Normal& n, const Corner& a, const Corner& b, const Corner& c);
+
+  std::vector<ArrayVertex> vertices_;
+  std::vector<VertexRun> runs_;
+  // The first triangle of a cell until its partner comes (sink use).
+  Normal heldNormal_{};
+  Corner held_[3]{};
+  bool holding_ = false;
+  // Two rows of corners (RecordRows).
+  std::vector<Corner> upper_, lower_;
+  std::vector<unsigned char> upperOut_, lowerOut_;
+};
+
+// The whole stream of a frame, recorded band by band on the pool's threads
+// and handed to draw(chunk) in stream order. The chunks are kept and reused,
+// so memory stays at one band whatever the grid.
+class ChunkedStream {
+ public:
+  // About this many cells go into one chunk.
+  static constexpr std::int32_t kCellsPerChunk = 8192;
+
+  template <class Draw>
+  void Run(const SurfaceState& s, WorkerPool& pool, Draw&& draw) {
+    const std::int32_t rows = s.LastRow();
+    const std::int32_t cols = s.LastCol();
+    if (rows <= 0 || cols <= 0) return;
+    const std::int32_t perChunk = cols >= kCellsPerChunk ? 1 : kCellsPerChunk / cols;
+    const int threads = PoolThreads(pool);
+    if (chunks_.size() < static_cast<std::size_t>(threads)) chunks_.resize(threads);
+    for (std::int32_t band = 0; band < rows; band += perChunk * threads) {
+      RecordBand(s, pool, band, perChunk, threads);
+      for (int k = 0; k < threads; ++k)
+        if (!chunks_[k].Vertices().empty()) draw(static_cast<const VertexChunk&>(chunks_[k]));
+    }
+  }
+
+ private:
+  static int PoolThreads(const WorkerPool& pool);
+  void RecordBand(const SurfaceState& s, WorkerPool& pool, std::int32_t band,
+                  std::int32_t perChunk, int chunks);
+
+  std::vector<VertexChunk> chunks_;
+};
+
+}  // namespace velorin
