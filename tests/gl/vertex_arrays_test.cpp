@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/session.h"
+#include "gl_test_support.h"
 #include "platform/headless/offscreen_gl.h"
 #include "render/frame.h"
 #include "gl/gl_scene.h"
@@ -151,6 +153,54 @@ TEST_F(VertexArraysTest, FlatEvenSheetGivesTheSamePixels) {
     for (int j = 0; j <= 12; ++j)
       SetPoint(i, j, -0.5f + j / 12.0f, -0.5f + i / 9.0f, 0.0f, {1.0f, 0.5f, 0.25f});
   for (std::size_t chunk : {16384u, 7u, 1u}) EXPECT_EQ(DifferingPixels(chunk), 0) << chunk;
+}
+
+// The saver's own path: the session prepares each frame on its threads and
+// records the stream into chunks on them; frame after frame the pixels are
+// those of the single-threaded immediate-mode batch.
+TEST_F(VertexArraysTest, SessionFramesOnThreadsGiveTheSamePixels) {
+  constexpr int kWidth = 256, kHeight = 160;
+  MakeScene(kWidth, kHeight);
+  for (int pattern : {4, 13}) {
+    SessionStart start;
+    start.settings = DefaultSettings();
+    start.settings.Algoritm = pattern;
+    start.settings.Bright = 1;
+    start.settings.Speed = 100;
+    start.viewWidth = kWidth;
+    start.viewHeight = kHeight;
+    start.seed = 321;
+    SaverSession reference, fast;
+    start.threads = 1;
+    reference.Start(start);
+    start.threads = 2;
+    fast.Start(start);
+    for (int frame = 0; frame < 3; ++frame) {
+      const std::vector<unsigned char> a =
+          Pixels([&] { RenderFrame(reference, GlPath::Immediate); });
+      const std::vector<unsigned char> b = Pixels([&] { RenderFrame(fast, GlPath::Arrays); });
+      EXPECT_TRUE(a == b) << "pattern " << pattern << ", frame " << frame;
+    }
+  }
+}
+
+// velorin-render --gl: both paths write the same PNG files.
+TEST(VertexArraysRender, GlOptionGivesTheSameFrames) {
+  testing::TempDir dir;
+  for (const char* path : {"immediate", "arrays"}) {
+    const testing::RunResult r =
+        testing::RunRenderer({"--size", "300x200", "--seed", "9", "--frames", "2", "--effects",
+                              "1", "--gl", path, "--threads", "2", "--out", dir / path},
+                             dir);
+    ASSERT_EQ(r.status, 0) << path << ": " << r.err;
+  }
+  for (const char* frame : {"/frame-0001.png", "/frame-0002.png"}) {
+    const std::string a = testing::ReadFile(dir / "immediate" + frame);
+    EXPECT_FALSE(a.empty()) << frame;
+    EXPECT_TRUE(a == testing::ReadFile(dir / "arrays" + frame)) << frame;
+  }
+  const testing::RunResult bad = testing::RunRenderer({"--gl", "fast", "--dump", dir / "x.csv"}, dir);
+  EXPECT_EQ(bad.status, 2);
 }
 
 TEST(VertexArraysClipping, OnlyCornersAtOrBeyondTheViewEdgeCount) {
