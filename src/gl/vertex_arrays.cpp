@@ -12,8 +12,8 @@
 namespace velorin {
 
 void DrawChunk(const VertexChunk& chunk) {
-  const std::vector<ArrayVertex>& v = chunk.Vertices();
-  if (v.empty()) return;
+  const ArrayVertex* v = chunk.Vertices();
+  if (chunk.VertexCount() == 0) return;
   const GLsizei stride = static_cast<GLsizei>(sizeof(ArrayVertex));
   glEnableClientState(GL_NORMAL_ARRAY);
   glEnableClientState(GL_COLOR_ARRAY);

@@ -3,6 +3,9 @@
 // and relief modes chosen once per frame and each row done kernel by kernel
 // (triples, then colours, then heights), so the inner loops carry no mode
 // tests. ColourCell and ReliefCell stay the reference it is checked against.
+#include <array>
+#include <utility>
+
 #include "render/frame.h"
 #include "surface/fast_math.h"
 #include "surface/worker_pool.h"
@@ -32,20 +35,6 @@ struct RowScratch {
   ext v[kMaxGridCols + 1];
   ext w[kMaxGridCols + 1];
 };
-
-// Rotated pattern values of one row.
-void RotateRow(const SaverState& s, std::int32_t i, std::int32_t n, RowScratch& t) {
-  const SurfaceGrid& g = s.Grid;
-  const RotationMatrixT& m = s.RotationMatrix;
-  const ext* pa = g.PatternA[i];
-  const ext* pb = g.PatternB[i];
-  const ext* pc = g.PatternC[i];
-  for (std::int32_t j = 0; j < n; ++j) {
-    t.u[j] = m.M11 * pa[j] + m.M12 * pb[j] + m.M13 * pc[j];
-    t.v[j] = m.M21 * pa[j] + m.M22 * pb[j] + m.M23 * pc[j];
-    t.w[j] = m.M31 * pa[j] + m.M32 * pb[j] + m.M33 * pc[j];
-  }
-}
 
 void LivePattern2Row(const SaverState& s, std::int32_t i, std::int32_t n, RowScratch& t) {
   const ext waveA = s.WaveA, waveB = s.WaveB;
@@ -93,158 +82,146 @@ void LivePattern4Row(const SaverState& s, std::int32_t i, std::int32_t n, RowScr
 inline ext FloorThenRoot(ext x, ext floor) { return Sqrt(x > 0.0L ? x : floor); }
 inline ext NegativeFifthThenRoot(ext x) { return Sqrt(x > 0.0L ? x : Sq(x / 5.0L)); }
 
-// One colour mode over a row: `mode` gives (r, g, b) from (U, V, W).
-template <class Mode>
-void ColourRow(SurfaceGrid& g, std::int32_t i, std::int32_t n, const RowScratch& t, Mode mode) {
+// Colour modes: (U, V, W) to (r, g, b) before the fold. Mode 0 stands for
+// any Color outside 1..10, which keeps the last colours.
+template <int Mode>
+inline void Colour(ext U, ext V, ext W, ext& r, ext& gr, ext& b) {
+  if constexpr (Mode == 1) {
+    r = Abs(U); gr = Abs(V); b = Abs(W);
+  } else if constexpr (Mode == 2) {
+    r = Sqrt(Abs(U) + 0.000001L);
+    gr = Sqrt(Abs(V) + 0.000001L);
+    b = Sqrt(Abs(W) + 0.000001L);
+  } else if constexpr (Mode == 3) {
+    r = FloorThenRoot(Sq(V + W) + U, 0.00001L);
+    gr = FloorThenRoot(Sq(W + U) + V, 0.00001L);
+    b = FloorThenRoot(Sq(U + V) + W, 0.00001L);
+  } else if constexpr (Mode == 4) {
+    r = FloorThenRoot(U, 0.00001L);
+    gr = FloorThenRoot(V, 0.00001L);
+    b = FloorThenRoot(W, 0.00001L);
+  } else if constexpr (Mode == 5) {
+    r = NegativeFifthThenRoot(U - Sq(V + W));
+    gr = NegativeFifthThenRoot(V - Sq(W + U));
+    b = NegativeFifthThenRoot(W - Sq(U + V));
+  } else if constexpr (Mode == 6) {
+    r = FloorThenRoot(Sq(V * W) + U, 0.00001L);
+    gr = FloorThenRoot(Sq(W * U) + V, 0.00001L);
+    b = FloorThenRoot(Sq(U * V) + W, 0.00001L);
+  } else if constexpr (Mode == 7) {
+    r = FloorThenRoot((U + 1.0L) * (V + 1.0L), 0.00001L);
+    gr = FloorThenRoot((V + 1.0L) * (W + 1.0L), 0.00001L);
+    b = FloorThenRoot((W + 1.0L) * (U + 1.0L), 0.00001L);
+  } else if constexpr (Mode == 8) {
+    r = FloorThenRoot((U + 1.0L) * (V + 1.0L) * W, 0.00001L);
+    gr = FloorThenRoot((V + 1.0L) * (W + 1.0L) * U, 0.00001L);
+    b = FloorThenRoot((W + 1.0L) * (U + 1.0L) * V, 0.00001L);
+  } else if constexpr (Mode == 9) {
+    r = FloorThenRoot(V * W + U, 0.0L);
+    gr = FloorThenRoot(W * U + V, 0.0L);
+    b = FloorThenRoot(U * V + W, 0.0L);
+  } else if constexpr (Mode == 10) {
+    r = Sqrt(((Sq(U) + Sq(V)) + Sq(W)) + 0.000001L);
+    gr = r;
+    b = r;
+  }
+}
+
+// Relief modes: the height from S, J and the colour. Mode 0 stands for any
+// Bright outside 1..10, which keeps the last height.
+template <int Mode>
+inline ext Relief(ext S, ext J, ext r, ext gr, ext b, ext last) {
+  using M = FrameMath;
+  if constexpr (Mode == 1) return M::Sin(k2Pi * S) / 30.0L + J;
+  if constexpr (Mode == 2) return M::Sin(k2Pi * S) / 30.0L + 0.5L * J;
+  if constexpr (Mode == 3) return M::Sin(k2Pi * S) / 30.0L + 0.2L * J;
+  if constexpr (Mode == 4) return S / 3.5L + J;
+  if constexpr (Mode == 5) return 0.5L * J + S / 3.5L;
+  if constexpr (Mode == 6) return 0.2L * J + S / 3.5L;
+  if constexpr (Mode == 7) return 0.1L * J + S / 3.5L;
+  if constexpr (Mode == 8) return M::Sin(kPi * S);
+  if constexpr (Mode == 9) return S / 3.5L;
+  if constexpr (Mode == 10) {
+    ext lo = r;
+    if (gr < lo) lo = gr;
+    if (b < lo) lo = b;
+    return lo;
+  }
+  return last;
+}
+
+// Fold, inline: the same five reflections.
+inline ext FoldInline(ext value) {
+  if (value > 5.0L) value = 10.0L - value;
+  if (value > 4.0L) value = 8.0L - value;
+  if (value > 3.0L) value = 6.0L - value;
+  if (value > 2.0L) value = 4.0L - value;
+  if (value > 1.0L) value = 2.0L - value;
+  return value;
+}
+
+// One row, colour and height per point, the two modes fixed at compile
+// time. The triple is the rotated pattern values, or for the live patterns
+// the row's triples computed before.
+template <int ColourMode, int ReliefMode, bool Rotate>
+void FinishRow(const SaverState& s, SurfaceGrid& g, std::int32_t i, std::int32_t n,
+               const RowScratch& t) {
+  const RotationMatrixT m = s.RotationMatrix;
+  const ext* pa = g.PatternA[i];
+  const ext* pb = g.PatternB[i];
+  const ext* pc = g.PatternC[i];
   ext* red = g.CellRed[i];
   ext* green = g.CellGreen[i];
   ext* blue = g.CellBlue[i];
+  ext* z = g.CellZ[i];
+  const ext* jitter = g.CellJitter[i];
   for (std::int32_t j = 0; j < n; ++j) {
     ext r, gr, b;
-    mode(t.u[j], t.v[j], t.w[j], r, gr, b);
-    red[j] = Fold(r);
-    green[j] = Fold(gr);
-    blue[j] = Fold(b);
-  }
-}
-
-void ColourRow(SaverState& s, std::int32_t i, std::int32_t n, const RowScratch& t) {
-  SurfaceGrid& g = s.Grid;
-  switch (s.Settings.Color) {
-    case 1:
-      ColourRow(g, i, n, t, [](ext U, ext V, ext W, ext& r, ext& gr, ext& b) {
-        r = Abs(U); gr = Abs(V); b = Abs(W);
-      });
-      break;
-    case 2:
-      ColourRow(g, i, n, t, [](ext U, ext V, ext W, ext& r, ext& gr, ext& b) {
-        r = Sqrt(Abs(U) + 0.000001L);
-        gr = Sqrt(Abs(V) + 0.000001L);
-        b = Sqrt(Abs(W) + 0.000001L);
-      });
-      break;
-    case 3:
-      ColourRow(g, i, n, t, [](ext U, ext V, ext W, ext& r, ext& gr, ext& b) {
-        r = FloorThenRoot(Sq(V + W) + U, 0.00001L);
-        gr = FloorThenRoot(Sq(W + U) + V, 0.00001L);
-        b = FloorThenRoot(Sq(U + V) + W, 0.00001L);
-      });
-      break;
-    case 4:
-      ColourRow(g, i, n, t, [](ext U, ext V, ext W, ext& r, ext& gr, ext& b) {
-        r = FloorThenRoot(U, 0.00001L);
-        gr = FloorThenRoot(V, 0.00001L);
-        b = FloorThenRoot(W, 0.00001L);
-      });
-      break;
-    case 5:
-      ColourRow(g, i, n, t, [](ext U, ext V, ext W, ext& r, ext& gr, ext& b) {
-        r = NegativeFifthThenRoot(U - Sq(V + W));
-        gr = NegativeFifthThenRoot(V - Sq(W + U));
-        b = NegativeFifthThenRoot(W - Sq(U + V));
-      });
-      break;
-    case 6:
-      ColourRow(g, i, n, t, [](ext U, ext V, ext W, ext& r, ext& gr, ext& b) {
-        r = FloorThenRoot(Sq(V * W) + U, 0.00001L);
-        gr = FloorThenRoot(Sq(W * U) + V, 0.00001L);
-        b = FloorThenRoot(Sq(U * V) + W, 0.00001L);
-      });
-      break;
-    case 7:
-      ColourRow(g, i, n, t, [](ext U, ext V, ext W, ext& r, ext& gr, ext& b) {
-        r = FloorThenRoot((U + 1.0L) * (V + 1.0L), 0.00001L);
-        gr = FloorThenRoot((V + 1.0L) * (W + 1.0L), 0.00001L);
-        b = FloorThenRoot((W + 1.0L) * (U + 1.0L), 0.00001L);
-      });
-      break;
-    case 8:
-      ColourRow(g, i, n, t, [](ext U, ext V, ext W, ext& r, ext& gr, ext& b) {
-        r = FloorThenRoot((U + 1.0L) * (V + 1.0L) * W, 0.00001L);
-        gr = FloorThenRoot((V + 1.0L) * (W + 1.0L) * U, 0.00001L);
-        b = FloorThenRoot((W + 1.0L) * (U + 1.0L) * V, 0.00001L);
-      });
-      break;
-    case 9:
-      ColourRow(g, i, n, t, [](ext U, ext V, ext W, ext& r, ext& gr, ext& b) {
-        r = FloorThenRoot(V * W + U, 0.0L);
-        gr = FloorThenRoot(W * U + V, 0.0L);
-        b = FloorThenRoot(U * V + W, 0.0L);
-      });
-      break;
-    case 10:
-      ColourRow(g, i, n, t, [](ext U, ext V, ext W, ext& r, ext& gr, ext& b) {
-        r = Sqrt(((Sq(U) + Sq(V)) + Sq(W)) + 0.000001L);
-        gr = r;
-        b = r;
-      });
-      break;
-    default: {
-      // No mode: the last colours stand, folded again as the reference does.
-      ext* red = g.CellRed[i];
-      ext* green = g.CellGreen[i];
-      ext* blue = g.CellBlue[i];
-      for (std::int32_t j = 0; j < n; ++j) {
-        red[j] = Fold(red[j]);
-        green[j] = Fold(green[j]);
-        blue[j] = Fold(blue[j]);
-      }
-      break;
+    if constexpr (ColourMode == 0) {
+      r = red[j];
+      gr = green[j];
+      b = blue[j];
+    } else if constexpr (Rotate) {
+      const ext U = m.M11 * pa[j] + m.M12 * pb[j] + m.M13 * pc[j];
+      const ext V = m.M21 * pa[j] + m.M22 * pb[j] + m.M23 * pc[j];
+      const ext W = m.M31 * pa[j] + m.M32 * pb[j] + m.M33 * pc[j];
+      Colour<ColourMode>(U, V, W, r, gr, b);
+    } else {
+      Colour<ColourMode>(t.u[j], t.v[j], t.w[j], r, gr, b);
     }
+    r = FoldInline(r);
+    gr = FoldInline(gr);
+    b = FoldInline(b);
+    red[j] = r;
+    green[j] = gr;
+    blue[j] = b;
+    if constexpr (ReliefMode != 0) z[j] = Relief<ReliefMode>((r + gr) + b, jitter[j], r, gr, b, z[j]);
   }
 }
 
-// One relief mode over a row: `mode` gives the height from S, J and the colour.
-template <class Mode>
-void ReliefRow(SurfaceGrid& g, std::int32_t i, std::int32_t n, Mode mode) {
-  const ext* red = g.CellRed[i];
-  const ext* green = g.CellGreen[i];
-  const ext* blue = g.CellBlue[i];
-  const ext* jitter = g.CellJitter[i];
-  ext* z = g.CellZ[i];
-  for (std::int32_t j = 0; j < n; ++j) {
-    const ext sum = (red[j] + green[j]) + blue[j];
-    z[j] = mode(sum, jitter[j], red[j], green[j], blue[j]);
-  }
+using RowFinisher = void (*)(const SaverState&, SurfaceGrid&, std::int32_t, std::int32_t,
+                             const RowScratch&);
+
+template <bool Rotate, int ColourMode, int... ReliefModes>
+constexpr std::array<RowFinisher, sizeof...(ReliefModes)> ReliefTable(
+    std::integer_sequence<int, ReliefModes...>) {
+  return {&FinishRow<ColourMode, ReliefModes, Rotate>...};
 }
 
-void ReliefRow(SaverState& s, std::int32_t i, std::int32_t n) {
-  SurfaceGrid& g = s.Grid;
-  using M = FrameMath;
-  switch (s.Settings.Bright) {
-    case 1:
-      ReliefRow(g, i, n, [](ext S, ext J, ext, ext, ext) { return M::Sin(k2Pi * S) / 30.0L + J; });
-      break;
-    case 2:
-      ReliefRow(g, i, n,
-                [](ext S, ext J, ext, ext, ext) { return M::Sin(k2Pi * S) / 30.0L + 0.5L * J; });
-      break;
-    case 3:
-      ReliefRow(g, i, n,
-                [](ext S, ext J, ext, ext, ext) { return M::Sin(k2Pi * S) / 30.0L + 0.2L * J; });
-      break;
-    case 4: ReliefRow(g, i, n, [](ext S, ext J, ext, ext, ext) { return S / 3.5L + J; }); break;
-    case 5:
-      ReliefRow(g, i, n, [](ext S, ext J, ext, ext, ext) { return 0.5L * J + S / 3.5L; });
-      break;
-    case 6:
-      ReliefRow(g, i, n, [](ext S, ext J, ext, ext, ext) { return 0.2L * J + S / 3.5L; });
-      break;
-    case 7:
-      ReliefRow(g, i, n, [](ext S, ext J, ext, ext, ext) { return 0.1L * J + S / 3.5L; });
-      break;
-    case 8: ReliefRow(g, i, n, [](ext S, ext, ext, ext, ext) { return M::Sin(kPi * S); }); break;
-    case 9: ReliefRow(g, i, n, [](ext S, ext, ext, ext, ext) { return S / 3.5L; }); break;
-    case 10:
-      ReliefRow(g, i, n, [](ext, ext, ext r, ext gr, ext b) {
-        ext lo = r;
-        if (gr < lo) lo = gr;
-        if (b < lo) lo = b;
-        return lo;
-      });
-      break;
-    default: break;  // no mode: the last heights stand
-  }
+template <bool Rotate, int... ColourModes>
+constexpr std::array<std::array<RowFinisher, 11>, sizeof...(ColourModes)> FinisherTable(
+    std::integer_sequence<int, ColourModes...>) {
+  return {ReliefTable<Rotate, ColourModes>(std::make_integer_sequence<int, 11>{})...};
+}
+
+// [rotate][colour mode][relief mode], 0 for a mode outside 1..10.
+constexpr std::array<std::array<std::array<RowFinisher, 11>, 11>, 2> kFinishers = {
+    FinisherTable<false>(std::make_integer_sequence<int, 11>{}),
+    FinisherTable<true>(std::make_integer_sequence<int, 11>{})};
+
+RowFinisher FinisherFor(const SaverSettings& settings, bool rotate) {
+  const auto mode = [](std::int32_t v) { return v >= 1 && v <= 10 ? v : 0; };
+  return kFinishers[rotate ? 1 : 0][mode(settings.Color)][mode(settings.Bright)];
 }
 
 }  // namespace
@@ -255,15 +232,16 @@ void ComputePointsFast(SaverState& s, std::int32_t rowBegin, std::int32_t rowEnd
   const std::int32_t end = rowEnd <= s.LastRow() + 1 ? rowEnd : s.LastRow() + 1;
   if (n <= 0) return;
   RowScratch scratch;
+  const bool live = s.Settings.Algoritm == 2 || s.Settings.Algoritm == 4;
+  const RowFinisher finish = FinisherFor(s.Settings, !live);
   for (std::int32_t i = rowBegin < 0 ? 0 : rowBegin; i < end; ++i) {
     // Patterns 2 and 4 replace the rotated triple, so it is not formed.
     switch (s.Settings.Algoritm) {
       case 2: LivePattern2Row(s, i, n, scratch); break;
       case 4: LivePattern4Row(s, i, n, scratch); break;
-      default: RotateRow(s, i, n, scratch); break;
+      default: break;  // rotated inside the row's kernel
     }
-    ColourRow(s, i, n, scratch);
-    ReliefRow(s, i, n);
+    finish(s, s.Grid, i, n, scratch);
   }
 }
 

@@ -18,20 +18,32 @@ bool OutsideInterior(const Vec3f& p) {
 }
 
 void VertexChunk::Clear() {
-  vertices_.clear();
+  size_ = 0;
   runs_.clear();
   holding_ = false;
 }
 
 void VertexChunk::StartRun(bool clipped) {
-  if (runs_.empty() || runs_.back().clipped != clipped)
-    runs_.push_back({vertices_.size(), 0, clipped});
+  if (runs_.empty() || runs_.back().clipped != clipped) runs_.push_back({size_, 0, clipped});
+}
+
+void VertexChunk::Reserve(std::size_t vertices) {
+  if (vertices <= capacity_) return;
+  std::size_t grown = capacity_ * 2;
+  if (grown < vertices) grown = vertices;
+  std::unique_ptr<ArrayVertex[]> bigger(new ArrayVertex[grown]);
+  for (std::size_t k = 0; k < size_; ++k) bigger[k] = data_[k];
+  data_ = std::move(bigger);
+  capacity_ = grown;
 }
 
 void VertexChunk::Append(const Normal& n, const Corner& a, const Corner& b, const Corner& c) {
-  vertices_.push_back({n, a.colour, a.pos});
-  vertices_.push_back({n, b.colour, b.pos});
-  vertices_.push_back({n, c.colour, c.pos});
+  Reserve(size_ + 3);
+  ArrayVertex* out = data_.get() + size_;
+  out[0] = {n, a.colour, a.pos};
+  out[1] = {n, b.colour, b.pos};
+  out[2] = {n, c.colour, c.pos};
+  size_ += 3;
   runs_.back().count += 3;
 }
 
@@ -74,7 +86,7 @@ void VertexChunk::RecordRows(const SurfaceState& s, std::int32_t rowBegin, std::
   lower_.resize(points);
   upperOut_.resize(points);
   lowerOut_.resize(points);
-  vertices_.reserve(vertices_.size() + static_cast<std::size_t>(rowEnd - rowBegin) * cols * 6);
+  Reserve(size_ + static_cast<std::size_t>(rowEnd - rowBegin) * cols * 6);
   const auto convert = [&](std::int32_t i, std::vector<Corner>& corners,
                            std::vector<unsigned char>& out) {
     for (std::int32_t j = 0; j <= cols; ++j) {
@@ -93,13 +105,22 @@ void VertexChunk::RecordRows(const SurfaceState& s, std::int32_t rowBegin, std::
       const Corner& p10 = upper_[j];
       const Corner& p11 = upper_[j + 1];
       StartRun(lowerOut_[j] | lowerOut_[j + 1] | upperOut_[j] | upperOut_[j + 1]);
+      // Written in place: capacity for the rows was reserved above.
+      ArrayVertex* out = data_.get() + size_;
+      const Corner* t[6];
+      Normal n1, n2;
       if (even) {
-        Append(FaceNormal(p00.pos, p11.pos, p10.pos), p00, p11, p10);
-        Append(FaceNormal(p00.pos, p01.pos, p11.pos), p00, p01, p11);
+        n1 = FaceNormal(p00.pos, p11.pos, p10.pos);
+        n2 = FaceNormal(p00.pos, p01.pos, p11.pos);
+        t[0] = &p00, t[1] = &p11, t[2] = &p10, t[3] = &p00, t[4] = &p01, t[5] = &p11;
       } else {
-        Append(FaceNormal(p01.pos, p11.pos, p10.pos), p01, p11, p10);
-        Append(FaceNormal(p00.pos, p01.pos, p10.pos), p00, p01, p10);
+        n1 = FaceNormal(p01.pos, p11.pos, p10.pos);
+        n2 = FaceNormal(p00.pos, p01.pos, p10.pos);
+        t[0] = &p01, t[1] = &p11, t[2] = &p10, t[3] = &p00, t[4] = &p01, t[5] = &p10;
       }
+      for (int k = 0; k < 6; ++k) out[k] = {k < 3 ? n1 : n2, t[k]->colour, t[k]->pos};
+      size_ += 6;
+      runs_.back().count += 6;
     }
     lower_.swap(upper_);
     lowerOut_.swap(upperOut_);

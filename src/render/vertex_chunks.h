@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "render/triangles.h"
@@ -44,10 +45,11 @@ class VertexChunk {
   void Triangle(const Normal& n, const Corner& a, const Corner& b, const Corner& c);
   void End();
 
-  std::size_t Triangles() const { return vertices_.size() / 3; }
+  std::size_t Triangles() const { return size_ / 3; }
   // Whether the first triangle of a cell waits for its partner.
   bool Holding() const { return holding_; }
-  const std::vector<ArrayVertex>& Vertices() const { return vertices_; }
+  const ArrayVertex* Vertices() const { return data_.get(); }
+  std::size_t VertexCount() const { return size_; }
   const std::vector<VertexRun>& Runs() const { return runs_; }
 
   // Appends the cells of rows [rowBegin, rowEnd) exactly as EmitTriangles
@@ -57,9 +59,13 @@ class VertexChunk {
 
  private:
   void StartRun(bool clipped);
+  void Reserve(std::size_t vertices);
   void Append(const Normal& n, const Corner& a, const Corner& b, const Corner& c);
 
-  std::vector<ArrayVertex> vertices_;
+  // Vertices, written in place; grown, never shrunk.
+  std::unique_ptr<ArrayVertex[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
   std::vector<VertexRun> runs_;
   // The first triangle of a cell until its partner comes (sink use).
   Normal heldNormal_{};
@@ -76,7 +82,7 @@ class VertexChunk {
 class ChunkedStream {
  public:
   // About this many cells go into one chunk.
-  static constexpr std::int32_t kCellsPerChunk = 8192;
+  static constexpr std::int32_t kCellsPerChunk = 2048;
 
   template <class Draw>
   void Run(const SurfaceState& s, WorkerPool& pool, Draw&& draw) {
@@ -89,7 +95,7 @@ class ChunkedStream {
     for (std::int32_t band = 0; band < rows; band += perChunk * threads) {
       RecordBand(s, pool, band, perChunk, threads);
       for (int k = 0; k < threads; ++k)
-        if (!chunks_[k].Vertices().empty()) draw(static_cast<const VertexChunk&>(chunks_[k]));
+        if (chunks_[k].VertexCount() != 0) draw(static_cast<const VertexChunk&>(chunks_[k]));
     }
   }
 
