@@ -4,7 +4,7 @@
 // point, the stream cell by cell) and the fast one the saver uses (path 1:
 // modes chosen per frame, the work split across `threads`, the stream
 // recorded into vertex chunks), so that every figure has its baseline from
-// the same run.
+// the same run. Path 2 is path 1 with the table-driven sine and logarithm.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -89,13 +89,15 @@ void BM_RenderFrameCpu(benchmark::State& b) {
   s.Settings.Bright = static_cast<int>(b.range(3));
   s.Settings.Speed = 50;
   const bool fast = b.range(4) != 0;
+  const auto form = b.range(4) == 2 ? velorin::Transcendentals::Tables
+                                    : velorin::Transcendentals::Instructions;
   velorin::WorkerPool& pool = Pool(static_cast<int>(b.range(5)));
   velorin::GenerateSurface(s);
   ChecksumSink sink;
   velorin::ChunkedStream stream;
   for (auto _ : b) {
     if (fast) {
-      velorin::PrepareFrameFast(s, pool);
+      velorin::PrepareFrameFast(s, pool, form);
       // What the GL thread does with a chunk, minus the driver.
       stream.Run(s, pool, [&](const velorin::VertexChunk& c) {
         sink.sum += c.Vertices()[c.VertexCount() - 1].pos.z + static_cast<float>(c.Runs().size());
@@ -128,6 +130,7 @@ void FrameArgs(benchmark::internal::Benchmark* bm) {
       bm->Args({g, 1, 3, 4, p[0], p[1]});  // the defaults
       bm->Args({g, 4, 3, 1, p[0], p[1]});  // live pattern 4 with relief 1: the heaviest
     }
+    bm->Args({g, 4, 3, 1, 2, 1});  // the heaviest with the table-driven functions
   }
 }
 

@@ -14,7 +14,8 @@ namespace velorin {
 
 namespace {
 
-// The transcendental functions the kernels use.
+// The transcendental functions the kernels use: the x87 instructions, or
+// the table-driven forms that follow them to one unit in the last place.
 struct InstructionMath {
   static ext Sin(ext x) { return velorin::Sin(x); }
   static ext Ln(ext x) { return velorin::Ln(x); }
@@ -25,10 +26,6 @@ struct TableMath {
   static ext Ln(ext x) { return FastLn(x); }
 };
 
-#ifndef VELORIN_FRAME_MATH
-#define VELORIN_FRAME_MATH InstructionMath
-#endif
-using FrameMath = VELORIN_FRAME_MATH;
 
 struct RowScratch {
   ext u[kMaxGridCols + 1];
@@ -36,6 +33,7 @@ struct RowScratch {
   ext w[kMaxGridCols + 1];
 };
 
+template <class FrameMath>
 void LivePattern2Row(const SaverState& s, std::int32_t i, std::int32_t n, RowScratch& t) {
   const ext waveA = s.WaveA, waveB = s.WaveB;
   const ext* xs = s.Grid.CellX[i];
@@ -58,6 +56,7 @@ void LivePattern2Row(const SaverState& s, std::int32_t i, std::int32_t n, RowScr
   }
 }
 
+template <class FrameMath>
 void LivePattern4Row(const SaverState& s, std::int32_t i, std::int32_t n, RowScratch& t) {
   const ext waveA = s.WaveA, waveB = s.WaveB;
   const ext* xs = s.Grid.CellX[i];
@@ -129,9 +128,8 @@ inline void Colour(ext U, ext V, ext W, ext& r, ext& gr, ext& b) {
 
 // Relief modes: the height from S, J and the colour. Mode 0 stands for any
 // Bright outside 1..10, which keeps the last height.
-template <int Mode>
+template <int Mode, class M>
 inline ext Relief(ext S, ext J, ext r, ext gr, ext b, ext last) {
-  using M = FrameMath;
   if constexpr (Mode == 1) return M::Sin(k2Pi * S) / 30.0L + J;
   if constexpr (Mode == 2) return M::Sin(k2Pi * S) / 30.0L + 0.5L * J;
   if constexpr (Mode == 3) return M::Sin(k2Pi * S) / 30.0L + 0.2L * J;
@@ -163,7 +161,7 @@ inline ext FoldInline(ext value) {
 // One row, colour and height per point, the two modes fixed at compile
 // time. The triple is the rotated pattern values, or for the live patterns
 // the row's triples computed before.
-template <int ColourMode, int ReliefMode, bool Rotate>
+template <class M, int ColourMode, int ReliefMode, bool Rotate>
 void FinishRow(const SaverState& s, SurfaceGrid& g, std::int32_t i, std::int32_t n,
                const RowScratch& t) {
   const RotationMatrixT m = s.RotationMatrix;
@@ -195,62 +193,74 @@ void FinishRow(const SaverState& s, SurfaceGrid& g, std::int32_t i, std::int32_t
     red[j] = r;
     green[j] = gr;
     blue[j] = b;
-    if constexpr (ReliefMode != 0) z[j] = Relief<ReliefMode>((r + gr) + b, jitter[j], r, gr, b, z[j]);
+    if constexpr (ReliefMode != 0) z[j] = Relief<ReliefMode, M>((r + gr) + b, jitter[j], r, gr, b, z[j]);
   }
 }
 
 using RowFinisher = void (*)(const SaverState&, SurfaceGrid&, std::int32_t, std::int32_t,
                              const RowScratch&);
 
-template <bool Rotate, int ColourMode, int... ReliefModes>
+template <class M, bool Rotate, int ColourMode, int... ReliefModes>
 constexpr std::array<RowFinisher, sizeof...(ReliefModes)> ReliefTable(
     std::integer_sequence<int, ReliefModes...>) {
-  return {&FinishRow<ColourMode, ReliefModes, Rotate>...};
+  return {&FinishRow<M, ColourMode, ReliefModes, Rotate>...};
 }
 
-template <bool Rotate, int... ColourModes>
+template <class M, bool Rotate, int... ColourModes>
 constexpr std::array<std::array<RowFinisher, 11>, sizeof...(ColourModes)> FinisherTable(
     std::integer_sequence<int, ColourModes...>) {
-  return {ReliefTable<Rotate, ColourModes>(std::make_integer_sequence<int, 11>{})...};
+  return {ReliefTable<M, Rotate, ColourModes>(std::make_integer_sequence<int, 11>{})...};
 }
+
+using Finishers = std::array<std::array<std::array<RowFinisher, 11>, 11>, 2>;
 
 // [rotate][colour mode][relief mode], 0 for a mode outside 1..10.
-constexpr std::array<std::array<std::array<RowFinisher, 11>, 11>, 2> kFinishers = {
-    FinisherTable<false>(std::make_integer_sequence<int, 11>{}),
-    FinisherTable<true>(std::make_integer_sequence<int, 11>{})};
+template <class M>
+constexpr Finishers kFinishers = {FinisherTable<M, false>(std::make_integer_sequence<int, 11>{}),
+                                  FinisherTable<M, true>(std::make_integer_sequence<int, 11>{})};
 
+template <class M>
 RowFinisher FinisherFor(const SaverSettings& settings, bool rotate) {
   const auto mode = [](std::int32_t v) { return v >= 1 && v <= 10 ? v : 0; };
-  return kFinishers[rotate ? 1 : 0][mode(settings.Color)][mode(settings.Bright)];
+  return kFinishers<M>[rotate ? 1 : 0][mode(settings.Color)][mode(settings.Bright)];
 }
 
-}  // namespace
-
-void ComputePointsFast(SaverState& s, std::int32_t rowBegin, std::int32_t rowEnd) {
+template <class M>
+void PointRows(SaverState& s, std::int32_t rowBegin, std::int32_t rowEnd) {
   ExtendedPrecisionScope precision;
   const std::int32_t n = s.LastCol() + 1;
   const std::int32_t end = rowEnd <= s.LastRow() + 1 ? rowEnd : s.LastRow() + 1;
   if (n <= 0) return;
   RowScratch scratch;
   const bool live = s.Settings.Algoritm == 2 || s.Settings.Algoritm == 4;
-  const RowFinisher finish = FinisherFor(s.Settings, !live);
+  const RowFinisher finish = FinisherFor<M>(s.Settings, !live);
   for (std::int32_t i = rowBegin < 0 ? 0 : rowBegin; i < end; ++i) {
     // Patterns 2 and 4 replace the rotated triple, so it is not formed.
     switch (s.Settings.Algoritm) {
-      case 2: LivePattern2Row(s, i, n, scratch); break;
-      case 4: LivePattern4Row(s, i, n, scratch); break;
+      case 2: LivePattern2Row<M>(s, i, n, scratch); break;
+      case 4: LivePattern4Row<M>(s, i, n, scratch); break;
       default: break;  // rotated inside the row's kernel
     }
     finish(s, s.Grid, i, n, scratch);
   }
 }
 
-void PrepareFrameFast(SaverState& s, WorkerPool& pool) {
+}  // namespace
+
+void ComputePointsFast(SaverState& s, std::int32_t rowBegin, std::int32_t rowEnd,
+                       Transcendentals form) {
+  if (form == Transcendentals::Tables)
+    PointRows<TableMath>(s, rowBegin, rowEnd);
+  else
+    PointRows<InstructionMath>(s, rowBegin, rowEnd);
+}
+
+void PrepareFrameFast(SaverState& s, WorkerPool& pool, Transcendentals form) {
   AdvancePhases(s);
   BuildRotationMatrix(s);
   pool.ParallelFor(s.LastRow() + 1, kPointRowBlock,
-                   [&s](std::int32_t begin, std::int32_t end, int) {
-                     ComputePointsFast(s, begin, end);
+                   [&s, form](std::int32_t begin, std::int32_t end, int) {
+                     ComputePointsFast(s, begin, end, form);
                    });
 }
 

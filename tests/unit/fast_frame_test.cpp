@@ -94,10 +94,13 @@ struct Compare {
 };
 
 // All patterns x colour modes x relief modes (and a value outside each
-// range), three frames each, on one and on two threads.
+// range), three frames each, on one and on two threads, with the x87
+// instructions and with the table-driven functions.
 TEST(FastFrame, EveryModeMatchesTheStraightforwardPass) {
   WorkerPool two(2);
   WorkerPool one(1);
+  for (Transcendentals form : {Transcendentals::Instructions, Transcendentals::Tables}) {
+  SCOPED_TRACE(form == Transcendentals::Tables ? "tables" : "instructions");
   Compare cmp;
   for (int pattern = 0; pattern <= 31; ++pattern) {
     for (int color = 0; color <= 11; ++color) {
@@ -108,7 +111,7 @@ TEST(FastFrame, EveryModeMatchesTheStraightforwardPass) {
         WorkerPool& pool = (pattern + color + bright) % 2 ? two : one;
         for (int f = 0; f < 3; ++f) {
           PrepareFrame(*ref);
-          PrepareFrameFast(*fast, pool);
+          PrepareFrameFast(*fast, pool, form);
         }
         const long before = cmp.worse;
         cmp.Grids(*fast, *ref);
@@ -117,6 +120,7 @@ TEST(FastFrame, EveryModeMatchesTheStraightforwardPass) {
         if (cmp.worse > 20) return;
       }
     }
+  }
   }
 }
 
