@@ -73,6 +73,18 @@ void VertexChunk::End() {
   Append(heldNormal_, held_[0], held_[1], held_[2]);
 }
 
+void VertexChunk::Prepare(std::int32_t rows, std::int32_t cols) {
+  if (rows <= 0 || cols <= 0) return;
+  Reserve(static_cast<std::size_t>(rows) * cols * 6);
+  // A run per row for the interior and two for the border cells at its ends.
+  runs_.reserve(static_cast<std::size_t>(rows) * 3 + 2);
+  const std::size_t points = static_cast<std::size_t>(cols) + 1;
+  upper_.reserve(points);
+  lower_.reserve(points);
+  upperOut_.reserve(points);
+  lowerOut_.reserve(points);
+}
+
 void VertexChunk::RecordRows(const SurfaceState& s, std::int32_t rowBegin, std::int32_t rowEnd) {
   ExtendedPrecisionScope precision;
   const SurfaceGrid& g = s.Grid;

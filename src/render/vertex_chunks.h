@@ -52,6 +52,11 @@ class VertexChunk {
   std::size_t VertexCount() const { return size_; }
   const std::vector<VertexRun>& Runs() const { return runs_; }
 
+  // Makes room for `rows` rows of `cols` cells, so that recording them
+  // allocates nothing. Called on the drawing thread: memory that worker
+  // threads allocate lands in arenas of their own and stays resident.
+  void Prepare(std::int32_t rows, std::int32_t cols);
+
   // Appends the cells of rows [rowBegin, rowEnd) exactly as EmitTriangles
   // streams them, converting each grid point to single precision once per
   // row rather than once per cell corner.
@@ -92,6 +97,7 @@ class ChunkedStream {
     const std::int32_t perChunk = cols >= kCellsPerChunk ? 1 : kCellsPerChunk / cols;
     const int threads = PoolThreads(pool);
     if (chunks_.size() < static_cast<std::size_t>(threads)) chunks_.resize(threads);
+    for (int k = 0; k < threads; ++k) chunks_[k].Prepare(perChunk, cols);
     for (std::int32_t band = 0; band < rows; band += perChunk * threads) {
       RecordBand(s, pool, band, perChunk, threads);
       for (int k = 0; k < threads; ++k)
