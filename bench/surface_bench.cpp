@@ -94,12 +94,11 @@ void BM_RenderFrameCpu(benchmark::State& b) {
   velorin::WorkerPool& pool = Pool(static_cast<int>(b.range(5)));
   velorin::GenerateSurface(s);
   ChecksumSink sink;
-  velorin::ChunkedStream stream;
+  velorin::FramePipeline pipeline;
   for (auto _ : b) {
     if (fast) {
-      velorin::PrepareFrameFast(s, pool, form);
       // What the GL thread does with a chunk, minus the driver.
-      stream.Run(s, pool, [&](const velorin::VertexChunk& c) {
+      pipeline.Run(s, pool, form, [&](const velorin::VertexChunk& c) {
         sink.sum += c.Vertices()[c.VertexCount() - 1].pos.z + static_cast<float>(c.Runs().size());
       });
     } else {

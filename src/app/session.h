@@ -11,6 +11,7 @@
 #include "render/frame.h"
 #include "render/saver_state.h"
 #include "render/triangles.h"
+#include "render/vertex_chunks.h"
 #include "settings/grid_sizing.h"
 #include "settings/saver_settings.h"
 #include "surface/worker_pool.h"
@@ -64,7 +65,16 @@ class SaverSession {
   // form, split across the session's threads).
   void PrepareFrame();
 
-  // The session's worker threads (the pool the shell's drawing may use too).
+  // PrepareFrame and the stream in one, as vertex chunks: each band of
+  // chunks goes to draw(chunk), in stream order, while the session's
+  // workers compute and record the next band. The same values and stream
+  // as PrepareFrame followed by EmitFrame.
+  template <class Draw>
+  void FrameInChunks(Draw&& draw) {
+    pipeline_.Run(*state_, *pool_, Transcendentals::Instructions, draw);
+  }
+
+  // The session's worker threads.
   WorkerPool& Pool() { return *pool_; }
 
   // The frame's triangle stream into `sink`.
@@ -84,6 +94,7 @@ class SaverSession {
 
   std::unique_ptr<SaverState> state_;
   std::unique_ptr<WorkerPool> pool_;
+  FramePipeline pipeline_;
   SizingRule rule_ = SizingRule::FullScreen;
   GridSize explicitGrid_{0, 0};
   // The animation as generated: a rebuild for a new size replays it so that

@@ -40,10 +40,6 @@ VertexArraySink& ArraySink() {
   return sink;
 }
 
-ChunkedStream& Chunks() {
-  static ChunkedStream stream;
-  return stream;
-}
 
 }  // namespace
 
@@ -98,13 +94,13 @@ void RenderFrame(SaverState& s, GlPath path) {
 }
 
 void RenderFrame(SaverSession& session, GlPath path) {
-  session.PrepareFrame();
   if (path == GlPath::Immediate) {
+    session.PrepareFrame();
     DrawTriangles(session.State(), path);
     return;
   }
-  // The stream recorded on the session's threads, drawn here in order.
-  Chunks().Run(session.State(), session.Pool(), [](const VertexChunk& chunk) { DrawChunk(chunk); });
+  // Each band drawn here while the session's workers make the next.
+  session.FrameInChunks([](const VertexChunk& chunk) { DrawChunk(chunk); });
 }
 
 }  // namespace velorin

@@ -11,12 +11,12 @@
 #include <memory>
 #include <vector>
 
+#include "render/frame.h"
 #include "render/triangles.h"
 #include "surface/state.h"
+#include "surface/worker_pool.h"
 
 namespace velorin {
-
-class WorkerPool;
 
 struct ArrayVertex {
   Vec3f normal;
@@ -81,36 +81,49 @@ class VertexChunk {
   std::vector<unsigned char> upperOut_, lowerOut_;
 };
 
-// The whole stream of a frame, recorded band by band on the pool's threads
-// and handed to draw(chunk) in stream order. The chunks are kept and reused,
-// so memory stays at one band whatever the grid.
-class ChunkedStream {
+// One frame's CPU side and stream, overlapped with its drawing: the phases
+// and the rotation, then band by band the per-point pass over the band's
+// rows and the recording of its cells into vertex chunks, done by the
+// pool's workers while the caller draws the band before (draw(chunk), in
+// stream order). Every value and the stream are those of PrepareFrame and
+// EmitTriangles; memory stays at two bands of chunks whatever the grid.
+class FramePipeline {
  public:
   // About this many cells go into one chunk.
   static constexpr std::int32_t kCellsPerChunk = 2048;
 
   template <class Draw>
-  void Run(const SurfaceState& s, WorkerPool& pool, Draw&& draw) {
-    const std::int32_t rows = s.LastRow();
-    const std::int32_t cols = s.LastCol();
-    if (rows <= 0 || cols <= 0) return;
-    const std::int32_t perChunk = cols >= kCellsPerChunk ? 1 : kCellsPerChunk / cols;
-    const int threads = PoolThreads(pool);
-    if (chunks_.size() < static_cast<std::size_t>(threads)) chunks_.resize(threads);
-    for (int k = 0; k < threads; ++k) chunks_[k].Prepare(perChunk, cols);
-    for (std::int32_t band = 0; band < rows; band += perChunk * threads) {
-      RecordBand(s, pool, band, perChunk, threads);
-      for (int k = 0; k < threads; ++k)
-        if (chunks_[k].VertexCount() != 0) draw(static_cast<const VertexChunk&>(chunks_[k]));
+  void Run(SaverState& s, WorkerPool& pool, Transcendentals form, Draw&& draw) {
+    Begin(s, pool, form);
+    for (std::int32_t b = 0; b < bands_; ++b) {
+      std::vector<VertexChunk>& set = sets_[b % 2];
+      const std::size_t half = set.size() / 2;
+      const bool next = b + 1 < bands_;
+      if (next) StartPoints(s, pool, form, b + 1);
+      for (std::size_t k = 0; k < half; ++k) DrawIfAny(set[k], draw);
+      pool.Wait();
+      if (next) StartRecording(s, pool, b + 1);
+      for (std::size_t k = half; k < set.size(); ++k) DrawIfAny(set[k], draw);
+      pool.Wait();
     }
   }
 
  private:
-  static int PoolThreads(const WorkerPool& pool);
-  void RecordBand(const SurfaceState& s, WorkerPool& pool, std::int32_t band,
-                  std::int32_t perChunk, int chunks);
+  template <class Draw>
+  static void DrawIfAny(const VertexChunk& chunk, Draw& draw) {
+    if (chunk.VertexCount() != 0) draw(chunk);
+  }
 
-  std::vector<VertexChunk> chunks_;
+  // Phases, rotation, and the first band computed and recorded; leaves
+  // bands_ at 0 for a grid without cells (whose points are still done).
+  void Begin(SaverState& s, WorkerPool& pool, Transcendentals form);
+  void StartPoints(SaverState& s, WorkerPool& pool, Transcendentals form, std::int32_t band);
+  void StartRecording(const SaverState& s, WorkerPool& pool, std::int32_t band);
+
+  std::vector<VertexChunk> sets_[2];
+  std::int32_t perChunk_ = 1;   // cell rows per chunk
+  std::int32_t bandRows_ = 1;   // cell rows per band
+  std::int32_t bands_ = 0;
 };
 
 }  // namespace velorin

@@ -78,4 +78,31 @@ void WorkerPool::ParallelFor(std::int32_t count, std::int32_t block,
   task_ = nullptr;
 }
 
+void WorkerPool::Start(std::int32_t count, std::int32_t block,
+                       std::function<void(std::int32_t, std::int32_t, int)> task) {
+  if (count <= 0) return;
+  if (block < 1) block = 1;
+  if (workers_.empty()) {
+    for (std::int32_t b = 0; b < count; b += block) task(b, count - b > block ? b + block : count, 0);
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    started_ = std::move(task);
+    task_ = &started_;
+    count_ = count;
+    block_ = block;
+    next_ = 0;
+    busy_ = static_cast<int>(workers_.size());
+    ++generation_;
+  }
+  wake_.notify_all();
+}
+
+void WorkerPool::Wait() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  done_.wait(lock, [&] { return busy_ == 0; });
+  task_ = nullptr;
+}
+
 }  // namespace velorin

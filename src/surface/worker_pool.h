@@ -33,6 +33,14 @@ class WorkerPool {
   void ParallelFor(std::int32_t count, std::int32_t block,
                    const std::function<void(std::int32_t, std::int32_t, int)>& task);
 
+  // The same split, on the workers alone: returns at once, so that the
+  // caller can do other work meanwhile; Wait() returns when the workers are
+  // done. Without workers the task runs here before Start returns. Nothing
+  // else may run on the pool between Start and Wait.
+  void Start(std::int32_t count, std::int32_t block,
+             std::function<void(std::int32_t, std::int32_t, int)> task);
+  void Wait();
+
  private:
   void WorkerLoop(int worker);
   void RunBlocks(int worker);
@@ -44,6 +52,8 @@ class WorkerPool {
   std::uint64_t generation_ = 0;
   int busy_ = 0;
   bool stop_ = false;
+
+  std::function<void(std::int32_t, std::int32_t, int)> started_;
 
   // The job in hand.
   const std::function<void(std::int32_t, std::int32_t, int)>* task_ = nullptr;

@@ -177,39 +177,56 @@ struct Recorded {
   }
 };
 
-TEST(FastFrame, ChunkedStreamIsTheStreamInOrder) {
-  auto s = MakeState(4, 8, 4, 5, 70, 150);
-  PrepareFrame(*s);
-  s->Grid.CellZ[10][20] = 1.5L;  // a corner beyond the depth range inside the picture
-  VertexChunk whole;
-  EmitTriangles(*s, whole);
-  Recorded expected;
-  expected.Add(whole);
-  ASSERT_EQ(expected.vertices.size(), 6u * 70 * 150);
+// The saver's frame: points and stream made band by band on the workers
+// while the caller takes the bands in order. Values and stream as the
+// straightforward PrepareFrame and EmitTriangles give them, on any number
+// of threads, frame after frame.
+TEST(FastFrame, PipelinedFrameIsTheStraightforwardFrameAndStream) {
   for (int threads : {1, 2, 3}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
     WorkerPool pool(threads);
-    ChunkedStream stream;
-    Recorded got;
-    int chunks = 0;
-    stream.Run(*s, pool, [&](const VertexChunk& c) {
-      got.Add(c);
-      ++chunks;
-    });
-    EXPECT_GT(chunks, 1) << "a stream this size comes in several chunks";
-    ASSERT_EQ(got.vertices.size(), expected.vertices.size()) << threads << " threads";
-    EXPECT_EQ(std::memcmp(got.vertices.data(), expected.vertices.data(),
-                          got.vertices.size() * sizeof(ArrayVertex)),
-              0)
-        << threads << " threads";
-    EXPECT_EQ(got.clipped, expected.clipped) << threads << " threads";
+    auto ref = MakeState(4, 8, 4, 5, 70, 150);
+    auto fast = Clone(*ref);
+    FramePipeline pipeline;
+    for (int frame = 0; frame < 3; ++frame) {
+      if (frame == 2) {  // a corner beyond the depth range inside the picture
+        ref->Settings.Bright = 0;
+        fast->Settings.Bright = 0;
+        ref->Grid.CellZ[10][20] = 1.5L;
+        fast->Grid.CellZ[10][20] = 1.5L;
+      }
+      PrepareFrame(*ref);
+      VertexChunk whole;
+      EmitTriangles(*ref, whole);
+      Recorded expected;
+      expected.Add(whole);
+      Recorded got;
+      int chunks = 0;
+      pipeline.Run(*fast, pool, Transcendentals::Instructions, [&](const VertexChunk& c) {
+        got.Add(c);
+        ++chunks;
+      });
+      Compare cmp;
+      cmp.Grids(*fast, *ref);
+      EXPECT_EQ(cmp.worse, 0) << "frame " << frame << ": " << cmp.first;
+      EXPECT_GT(chunks, 2) << "a stream this size comes in several chunks";
+      ASSERT_EQ(got.vertices.size(), 6u * 70 * 150);
+      ASSERT_EQ(got.vertices.size(), expected.vertices.size());
+      EXPECT_EQ(std::memcmp(got.vertices.data(), expected.vertices.data(),
+                            got.vertices.size() * sizeof(ArrayVertex)),
+                0)
+          << "frame " << frame;
+      EXPECT_EQ(got.clipped, expected.clipped) << "frame " << frame;
+      if (frame == 2) {
+        // The border cells are the clipped ones, and the lifted corner's.
+        EXPECT_TRUE(got.clipped.front());
+        EXPECT_FALSE(got.clipped[6 * 150 + 6 * 5]);        // row 1, cell 5
+        EXPECT_TRUE(got.clipped[6 * 150 + 6 * 149]);       // row 1, last cell
+        EXPECT_TRUE(got.clipped[6 * (10 * 150 + 20)]);     // a cell with the lifted corner
+        EXPECT_FALSE(got.clipped[6 * (10 * 150 + 22)]);
+      }
+    }
   }
-  // The border cells are the clipped ones: the first row, and the first and
-  // last cell of every other row.
-  EXPECT_TRUE(expected.clipped.front());
-  EXPECT_FALSE(expected.clipped[6 * 150 + 6 * 5]);  // row 1, cell 5
-  EXPECT_TRUE(expected.clipped[6 * 150 + 6 * 149]);  // row 1, last cell
-  EXPECT_TRUE(expected.clipped[6 * (10 * 150 + 20)]);  // a cell with the lifted corner
-  EXPECT_FALSE(expected.clipped[6 * (10 * 150 + 22)]);
 }
 
 }  // namespace
