@@ -1,12 +1,21 @@
 // Generation and the CPU side of a frame at the grid sizes that matter:
-// 1080p at detail 18, 4K at detail 19, and the full grid.
+// 1080p at detail 18, 4K at detail 19, and the full grid. Each runs the
+// straightforward path (path 0: one thread, ColourCell and ReliefCell per
+// point, the stream cell by cell) and the fast one the saver uses (path 1:
+// modes chosen per frame, the work split across `threads`, the stream
+// recorded into vertex chunks), so that every figure has its baseline from
+// the same run. Path 2 is path 1 with the table-driven sine and logarithm.
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
 
 #include "render/frame.h"
-#include "render/triangles.h"
 #include "render/saver_state.h"
+#include "render/triangles.h"
+#include "render/vertex_chunks.h"
+#include "surface/fast_math.h"
+#include "surface/worker_pool.h"
 
 namespace {
 
@@ -35,12 +44,25 @@ void SetLabels(benchmark::State& b, const SaverState& s) {
   b.SetLabel(std::to_string(s.GridRows + 1) + "x" + std::to_string(s.GridCols + 1));
 }
 
+velorin::WorkerPool& Pool(int threads) {
+  static std::map<int, std::unique_ptr<velorin::WorkerPool>> pools;
+  auto& p = pools[threads];
+  if (!p) p = std::make_unique<velorin::WorkerPool>(threads);
+  return *p;
+}
+
+// Arguments: grid, pattern, path, threads.
 void BM_GenerateSurface(benchmark::State& b) {
   SaverState& s = SharedState();
   Configure(s, b);
   s.Settings.Algoritm = static_cast<int>(b.range(1));
+  const bool fast = b.range(2) != 0;
+  velorin::WorkerPool& pool = Pool(static_cast<int>(b.range(3)));
   for (auto _ : b) {
-    velorin::GenerateSurface(s);
+    if (fast)
+      velorin::GenerateSurface(s, pool);
+    else
+      velorin::GenerateSurface(s);
     benchmark::DoNotOptimize(s.Grid.PatternC[s.GridRows][s.GridCols]);
   }
   SetLabels(b, s);
@@ -58,7 +80,7 @@ struct ChecksumSink {
   void End() {}
 };
 
-// Arguments: grid, pattern, colour mode, relief mode.
+// Arguments: grid, pattern, colour mode, relief mode, path, threads.
 void BM_RenderFrameCpu(benchmark::State& b) {
   SaverState& s = SharedState();
   Configure(s, b);
@@ -66,34 +88,90 @@ void BM_RenderFrameCpu(benchmark::State& b) {
   s.Settings.Color = static_cast<int>(b.range(2));
   s.Settings.Bright = static_cast<int>(b.range(3));
   s.Settings.Speed = 50;
+  const bool fast = b.range(4) != 0;
+  const auto form = b.range(4) == 2 ? velorin::Transcendentals::Tables
+                                    : velorin::Transcendentals::Instructions;
+  velorin::WorkerPool& pool = Pool(static_cast<int>(b.range(5)));
   velorin::GenerateSurface(s);
   ChecksumSink sink;
+  velorin::FramePipeline pipeline;
   for (auto _ : b) {
-    velorin::PrepareFrame(s);
-    velorin::EmitTriangles(s, sink);
+    if (fast) {
+      // What the GL thread does with a chunk, minus the driver.
+      pipeline.Run(s, pool, form, [&](const velorin::VertexChunk& c) {
+        sink.sum += c.Vertices()[c.VertexCount() - 1].pos.z + static_cast<float>(c.Runs().size());
+      });
+    } else {
+      velorin::PrepareFrame(s);
+      velorin::EmitTriangles(s, sink);
+    }
     benchmark::DoNotOptimize(sink.sum);
   }
   SetLabels(b, s);
   b.counters["triangles"] = 2.0 * s.GridRows * s.GridCols;
 }
 
+// The straightforward path on one thread, the fast one on one and on two.
+constexpr int kPaths[][2] = {{0, 1}, {1, 1}, {1, 2}};
+
 void GenerateArgs(benchmark::internal::Benchmark* bm) {
-  bm->ArgNames({"grid", "pattern"});
+  bm->ArgNames({"grid", "pattern", "path", "threads"});
   for (int g = 0; g < 3; ++g) {
-    for (int pattern : {7, 1, 26}) bm->Args({g, pattern});
+    for (int pattern : {7, 1, 26})
+      for (const auto& p : kPaths) bm->Args({g, pattern, p[0], p[1]});
   }
 }
 
 void FrameArgs(benchmark::internal::Benchmark* bm) {
-  bm->ArgNames({"grid", "pattern", "color", "effects"});
+  bm->ArgNames({"grid", "pattern", "color", "effects", "path", "threads"});
   for (int g = 0; g < 3; ++g) {
-    bm->Args({g, 1, 3, 4});  // the defaults
-    bm->Args({g, 4, 3, 1});  // live pattern 4 with relief 1: the heaviest
+    for (const auto& p : kPaths) {
+      bm->Args({g, 1, 3, 4, p[0], p[1]});  // the defaults
+      bm->Args({g, 4, 3, 1, p[0], p[1]});  // live pattern 4 with relief 1: the heaviest
+    }
+    bm->Args({g, 4, 3, 1, 2, 1});  // the heaviest with the table-driven functions
   }
 }
 
-BENCHMARK(BM_GenerateSurface)->Apply(GenerateArgs)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(BM_RenderFrameCpu)->Apply(FrameArgs)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_GenerateSurface)
+    ->Apply(GenerateArgs)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->UseRealTime();
+BENCHMARK(BM_RenderFrameCpu)
+    ->Apply(FrameArgs)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->UseRealTime();
+
+// The transcendental functions: the x87 instructions against the table-driven
+// forms, over the arguments live pattern 4 and the relief give them. Which is
+// faster depends on the processor.
+template <class F>
+void RunOverArguments(benchmark::State& b, F f) {
+  velorin::ExtendedPrecisionScope precision;
+  static velorin::ext args[4096];
+  for (int i = 0; i < 4096; ++i) args[i] = static_cast<velorin::ext>((i * 2654435761u) % 100000) / 8000.0L - 6.0L;
+  velorin::ext acc = 0;
+  for (auto _ : b) {
+    for (int i = 0; i < 4096; ++i) acc += f(args[i]);
+  }
+  benchmark::DoNotOptimize(acc);
+  b.SetItemsProcessed(b.iterations() * 4096);
+}
+
+void BM_SinInstruction(benchmark::State& b) { RunOverArguments(b, [](velorin::ext x) { return velorin::Sin(x); }); }
+void BM_SinTable(benchmark::State& b) { RunOverArguments(b, [](velorin::ext x) { return velorin::FastSin(x); }); }
+void BM_LnInstruction(benchmark::State& b) {
+  RunOverArguments(b, [](velorin::ext x) { return velorin::Ln(x * x + 0.01L); });
+}
+void BM_LnTable(benchmark::State& b) {
+  RunOverArguments(b, [](velorin::ext x) { return velorin::FastLn(x * x + 0.01L); });
+}
+BENCHMARK(BM_SinInstruction);
+BENCHMARK(BM_SinTable);
+BENCHMARK(BM_LnInstruction);
+BENCHMARK(BM_LnTable);
 
 }  // namespace
 

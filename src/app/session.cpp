@@ -4,7 +4,8 @@
 
 namespace velorin {
 
-SaverSession::SaverSession() : state_(SaverState::Create()) {}
+SaverSession::SaverSession()
+    : state_(SaverState::Create()), pool_(std::make_unique<WorkerPool>(1)) {}
 
 GridSize SaverSession::SizeFor(std::int32_t w, std::int32_t h) const {
   switch (rule_) {
@@ -27,6 +28,8 @@ void SaverSession::SizeGrid(std::int32_t w, std::int32_t h) {
 void SaverSession::Start(const SessionStart& start) {
   SaverState& s = *state_;
   rule_ = start.rule;
+  const int threads = start.threads > 0 ? start.threads : WorkerPool::HardwareThreads();
+  if (threads != pool_->Threads()) pool_ = std::make_unique<WorkerPool>(threads);
   explicitGrid_ = start.grid;
   s.Settings = start.settings;
   s.Rng->Seed(start.seed);
@@ -35,7 +38,7 @@ void SaverSession::Start(const SessionStart& start) {
   BaseFill(s);
   DrawAnimation(s);
   if (start.beforePatternPass) start.beforePatternPass(s);
-  PatternPass(s);
+  PatternPass(s, *pool_);
   generatedAnimation_ = s.Animation;
   generatedWaveA_ = s.WaveA;
   generatedWaveB_ = s.WaveB;
@@ -51,7 +54,7 @@ bool SaverSession::ChangeSetting(SettingsField field, std::int32_t value) {
   if (GetSetting(s.Settings, field) == value) return false;
   SetSetting(s.Settings, field, value);
   if (field == kFieldDetail) SizeGrid(s.ViewWidth, s.ViewHeight);
-  GenerateSurface(s);
+  GenerateSurface(s, *pool_);
   generatedAnimation_ = s.Animation;
   generatedWaveA_ = s.WaveA;
   generatedWaveB_ = s.WaveB;
@@ -67,12 +70,12 @@ void SaverSession::Resize(std::int32_t w, std::int32_t h) {
   s.WaveA = generatedWaveA_;
   s.WaveB = generatedWaveB_;
   BaseFill(s);
-  PatternPass(s);
+  PatternPass(s, *pool_);
   s.Animation = running;
   s.WaveA = waveA;
   s.WaveB = waveB;
 }
 
-void SaverSession::PrepareFrame() { velorin::PrepareFrame(*state_); }
+void SaverSession::PrepareFrame() { PrepareFrameFast(*state_, *pool_); }
 
 }  // namespace velorin

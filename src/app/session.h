@@ -11,8 +11,10 @@
 #include "render/frame.h"
 #include "render/saver_state.h"
 #include "render/triangles.h"
+#include "render/vertex_chunks.h"
 #include "settings/grid_sizing.h"
 #include "settings/saver_settings.h"
+#include "surface/worker_pool.h"
 
 namespace velorin {
 
@@ -31,6 +33,10 @@ struct SessionStart {
   std::int32_t viewHeight = 0;
   std::uint64_t seed = 0;
   GridSize grid{0, 0};  // SizingRule::Explicit only
+  // Threads for generation and the CPU side of frames, the caller's
+  // included; 0 takes every hardware thread. Any count gives the same
+  // values.
+  int threads = 0;
   // Tools only: runs between the animation draw and the pattern pass, to
   // set an explicit animation state.
   std::function<void(SaverState&)> beforePatternPass;
@@ -55,8 +61,21 @@ class SaverSession {
   // it, with the running animation kept so the colours flow on.
   void Resize(std::int32_t viewWidth, std::int32_t viewHeight);
 
-  // The CPU side of a frame: phases, rotation, the per-point pass.
+  // The CPU side of a frame: phases, rotation, the per-point pass (the fast
+  // form, split across the session's threads).
   void PrepareFrame();
+
+  // PrepareFrame and the stream in one, as vertex chunks: each band of
+  // chunks goes to draw(chunk), in stream order, while the session's
+  // workers compute and record the next band. The same values and stream
+  // as PrepareFrame followed by EmitFrame.
+  template <class Draw>
+  void FrameInChunks(Draw&& draw) {
+    pipeline_.Run(*state_, *pool_, Transcendentals::Instructions, draw);
+  }
+
+  // The session's worker threads.
+  WorkerPool& Pool() { return *pool_; }
 
   // The frame's triangle stream into `sink`.
   template <class Sink>
@@ -74,6 +93,8 @@ class SaverSession {
   void SizeGrid(std::int32_t viewWidth, std::int32_t viewHeight);
 
   std::unique_ptr<SaverState> state_;
+  std::unique_ptr<WorkerPool> pool_;
+  FramePipeline pipeline_;
   SizingRule rule_ = SizingRule::FullScreen;
   GridSize explicitGrid_{0, 0};
   // The animation as generated: a rebuild for a new size replays it so that

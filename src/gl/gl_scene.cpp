@@ -12,6 +12,7 @@
 
 #include "render/frame.h"
 #include "render/triangles.h"
+#include "gl/vertex_arrays.h"
 
 namespace velorin {
 
@@ -32,6 +33,13 @@ struct GlImmediateSink {
   }
   void End() { glEnd(); }
 };
+
+// Drawing happens on one thread; the chunk buffers are kept between frames.
+VertexArraySink& ArraySink() {
+  static VertexArraySink sink;
+  return sink;
+}
+
 
 }  // namespace
 
@@ -71,20 +79,28 @@ void InitGL(const SurfaceState& s, int viewportBottom) {
   glEnable(GL_LIGHT0);
 }
 
-void DrawTriangles(const SurfaceState& s) {
-  GlImmediateSink sink;
-  EmitTriangles(s, sink);
+void DrawTriangles(const SurfaceState& s, GlPath path) {
+  if (path == GlPath::Immediate) {
+    GlImmediateSink sink;
+    EmitTriangles(s, sink);
+    return;
+  }
+  EmitTriangles(s, ArraySink());
 }
 
-void RenderFrame(SaverState& s) {
+void RenderFrame(SaverState& s, GlPath path) {
   PrepareFrame(s);
-  DrawTriangles(s);
+  DrawTriangles(s, path);
 }
 
-void RenderFrame(SaverSession& session) {
-  session.PrepareFrame();
-  GlImmediateSink sink;
-  session.EmitFrame(sink);
+void RenderFrame(SaverSession& session, GlPath path) {
+  if (path == GlPath::Immediate) {
+    session.PrepareFrame();
+    DrawTriangles(session.State(), path);
+    return;
+  }
+  // Each band drawn here while the session's workers make the next.
+  session.FrameInChunks([](const VertexChunk& chunk) { DrawChunk(chunk); });
 }
 
 }  // namespace velorin

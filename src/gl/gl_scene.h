@@ -8,17 +8,21 @@
 
 namespace velorin {
 
+// How the stream reaches OpenGL: one glBegin/glEnd batch of immediate-mode
+// calls, or client vertex arrays drawn in ordered chunks. Both give the same
+// pixels; the arrays are much faster on software renderers.
+enum class GlPath { Immediate, Arrays };
+
 // Viewport (0, viewportBottom, ViewWidth, ViewHeight), the square
 // orthographic projection, culling, normalisation, lighting and material.
 void InitGL(const SurfaceState& s, int viewportBottom);
 
 // One frame: the CPU side (phases, rotation, per-point pass), then the
-// triangle stream as one GL_TRIANGLES batch. The caller clears before and
-// swaps after.
-void RenderFrame(SaverSession& session);
-void RenderFrame(SaverState& s);
+// triangle stream. The caller clears before and swaps after.
+void RenderFrame(SaverSession& session, GlPath path = GlPath::Arrays);
+void RenderFrame(SaverState& s, GlPath path = GlPath::Arrays);
 
 // Only the drawing of the stream, for callers that prepared the frame.
-void DrawTriangles(const SurfaceState& s);
+void DrawTriangles(const SurfaceState& s, GlPath path = GlPath::Arrays);
 
 }  // namespace velorin

@@ -8,6 +8,8 @@
 
 namespace velorin {
 
+class WorkerPool;
+
 // Moves each phase by Speed*Rate/10 and, when it has left 0..2pi, draws a
 // fresh rate pointing back. Draws at most three numbers, A then B then C.
 void AdvancePhases(SaverState& s);
@@ -31,7 +33,28 @@ void ReliefCell(SaverState& s, std::int32_t i, std::int32_t j);
 void ComputePoints(SaverState& s, std::int32_t rowBegin, std::int32_t rowEnd);
 
 // The CPU side of a frame: AdvancePhases, BuildRotationMatrix and the
-// per-point pass over every row. EmitTriangles follows.
+// per-point pass over every row. EmitTriangles follows. This is the
+// straightforward form, kept as the reference for the fast one.
 void PrepareFrame(SaverState& s);
+
+// Which sine and logarithm the fast pass uses: the x87 instructions (the
+// same bits as the reference), or the table-driven forms of fast_math.h,
+// within one unit in the last place of them. The instructions are the
+// default: on the machines measured so far the tables were not faster
+// inside the pass (scripts/bench shows both).
+enum class Transcendentals { Instructions, Tables };
+
+// The per-point pass as the saver runs it: the same values as ComputePoints,
+// with the modes chosen once per frame and one kernel per row.
+void ComputePointsFast(SaverState& s, std::int32_t rowBegin, std::int32_t rowEnd,
+                       Transcendentals form = Transcendentals::Instructions);
+
+// Rows per block when the fast pass is split across threads.
+constexpr std::int32_t kPointRowBlock = 8;
+
+// PrepareFrame with the fast pass split across the pool's threads; the same
+// values for any number of threads.
+void PrepareFrameFast(SaverState& s, WorkerPool& pool,
+                      Transcendentals form = Transcendentals::Instructions);
 
 }  // namespace velorin

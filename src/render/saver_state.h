@@ -7,6 +7,7 @@
 #include "settings/saver_settings.h"
 #include "surface/generator.h"
 #include "surface/state.h"
+#include "surface/worker_pool.h"
 
 namespace velorin {
 
@@ -21,5 +22,9 @@ struct SaverState : SurfaceState {
 // The generator for the pattern the settings name.
 inline void PatternPass(SaverState& s) { PatternPass(s, s.Settings.Algoritm); }
 inline void GenerateSurface(SaverState& s) { GenerateSurface(s, s.Settings.Algoritm); }
+inline void PatternPass(SaverState& s, WorkerPool& pool) { PatternPass(s, s.Settings.Algoritm, pool); }
+inline void GenerateSurface(SaverState& s, WorkerPool& pool) {
+  GenerateSurface(s, s.Settings.Algoritm, pool);
+}
 
 }  // namespace velorin

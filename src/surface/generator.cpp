@@ -1,5 +1,7 @@
 #include "surface/generator.h"
 
+#include "surface/worker_pool.h"
+
 namespace velorin {
 
 namespace {
@@ -75,6 +77,20 @@ void PatternRows(SurfaceState& s, std::int32_t algoritm, std::int32_t rowBegin,
 void PatternPass(SurfaceState& s, std::int32_t algoritm) {
   PatternScratch scratch{};
   PatternRows(s, algoritm, 0, s.LastRow() + 1, scratch);
+}
+
+void PatternPass(SurfaceState& s, std::int32_t algoritm, WorkerPool& pool) {
+  if (!HasCells(s) || !HasPatternPass(algoritm)) return;
+  pool.ParallelFor(s.LastRow() + 1, 4, [&](std::int32_t begin, std::int32_t end, int) {
+    PatternScratch scratch;
+    PatternRows(s, algoritm, begin, end, scratch);
+  });
+}
+
+void GenerateSurface(SurfaceState& s, std::int32_t algoritm, WorkerPool& pool) {
+  BaseFill(s);
+  DrawAnimation(s);
+  PatternPass(s, algoritm, pool);
 }
 
 void GenerateSurface(SurfaceState& s, std::int32_t algoritm) {

@@ -8,6 +8,8 @@
 
 namespace velorin {
 
+class WorkerPool;
+
 // Values other than a cell's own position that a pattern may read.
 struct PatternContext {
   ext PhaseC = 0;
@@ -53,9 +55,14 @@ void PatternPass(SurfaceState& s, std::int32_t algoritm);
 void PatternRows(SurfaceState& s, std::int32_t algoritm, std::int32_t rowBegin,
                  std::int32_t rowEnd, PatternScratch& scratch);
 
+// PatternPass with the rows split across the pool's threads, each with
+// scratch of its own; the same values for any number of threads.
+void PatternPass(SurfaceState& s, std::int32_t algoritm, WorkerPool& pool);
+
 // BaseFill, DrawAnimation, PatternPass. A grid with no rows or no columns
 // (GridRows or GridCols below 1) touches no cell; the six animation values
 // are still drawn. Requests beyond the capacity are bounded by it.
 void GenerateSurface(SurfaceState& s, std::int32_t algoritm);
+void GenerateSurface(SurfaceState& s, std::int32_t algoritm, WorkerPool& pool);
 
 }  // namespace velorin

@@ -24,6 +24,7 @@ constexpr ext kWaveLimit = 2.0L;
 
 constexpr std::int32_t kMaxPicture = 8192;
 constexpr std::int32_t kMaxFrames = 1000000;
+constexpr std::int32_t kMaxThreads = 64;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -102,6 +103,14 @@ class Parser {
       return o_.HasWaves = Reals(name, value, 2, -kWaveLimit, kWaveLimit, o_.Waves,
                                  "two numbers wa,wb from -2 to 2");
     if (name == "--clear") return ClearColour(name, value);
+    if (name == "--threads") return IntIn(name, value, 0, kMaxThreads, o_.Threads);
+    if (name == "--gl") {
+      if (value == "immediate" || value == "arrays") {
+        o_.GlImmediate = value == "immediate";
+        return true;
+      }
+      return Fail(name + " must be immediate or arrays (got " + Quoted(value) + ")");
+    }
     if (name == "--out") return Path(name, value, o_.OutDir);
     if (name == "--dump") return Path(name, value, o_.DumpPath);
     return Fail("unknown option " + Quoted(name) + " (see --help)");
@@ -118,7 +127,7 @@ class Parser {
   static bool TakesValue(const std::string& name) {
     static const char* const kNames[] = {"--size",   "--grid",  "--seed",  "--frames",
                                          "--phases", "--rates", "--waves", "--out",
-                                         "--dump",   "--viewport-bottom", "--clear"};
+                                         "--dump",   "--viewport-bottom", "--clear", "--threads", "--gl"};
     if (NumberSetting(name) != nullptr) return true;
     for (const char* n : kNames)
       if (name == n) return true;
@@ -282,6 +291,13 @@ std::string RenderUsage() {
       "  --dump FILE.csv       after the last frame, write every grid point:\n"
       "                        row,col,x,y,jitter,pattern_a,pattern_b,pattern_c,\n"
       "                        red,green,blue,z with 21 significant digits\n"
+      "\n"
+      "Speed:\n"
+      "  --gl MODE             how frames reach OpenGL: arrays (default, vertex arrays\n"
+      "                        in ordered chunks) or immediate (one glBegin/glEnd\n"
+      "                        batch); both give the same pixels\n"
+      "  --threads N           threads for generation and frames, 0..64 (default 0:\n"
+      "                        every hardware thread); the numbers do not change\n"
       "\n"
       "  --help                show this text\n"
       "\n"

@@ -35,6 +35,12 @@ struct RenderOptions {
   bool HasWaves = false;
   ext Waves[2] = {0, 0};  // WaveA, WaveB
 
+  // How frames reach OpenGL (--gl): vertex arrays, or the immediate-mode
+  // batch they are checked against. Threads for generation and frames
+  // (--threads), 0 for every hardware thread.
+  bool GlImmediate = false;
+  std::int32_t Threads = 0;
+
   std::string OutDir;    // empty: no PNG frames
   std::string DumpPath;  // empty: no cell dump
   std::int32_t ViewportBottom = 0;

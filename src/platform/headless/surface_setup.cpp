@@ -16,6 +16,7 @@ SessionStart RenderStart(const RenderOptions& o, std::uint64_t seed) {
   start.viewWidth = o.ViewWidth;
   start.viewHeight = o.ViewHeight;
   start.seed = seed;
+  start.threads = o.Threads;
   if (o.HasGrid) {
     start.rule = SizingRule::Explicit;
     start.grid = {o.GridRows, o.GridCols};

@@ -175,6 +175,7 @@ int Saver::Start() {
   start.viewWidth = width_;
   start.viewHeight = height_;
   start.seed = ClockSeed();
+  start.threads = opt_.threads;
   session_.Start(start);
 
   context_ = glXCreateContext(dpy_, visual_, nullptr, True);
@@ -483,7 +484,7 @@ void Saver::DrawFrame() {
     pendingWidth_ = pendingHeight_ = 0;
   }
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  RenderFrame(session_);
+  RenderFrame(session_, opt_.glImmediate ? GlPath::Immediate : GlPath::Arrays);
   if (viaPixmap_) {
     glFinish();
     XCopyArea(dpy_, pixmap_, window_, copyGc_, 0, 0, static_cast<unsigned>(width_),

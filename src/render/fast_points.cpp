@@ -1,0 +1,267 @@
+// The per-point pass as the saver runs it: the same formulas as ColourCell
+// and ReliefCell, in the same order per point, but with the pattern, colour
+// and relief modes chosen once per frame and each row done kernel by kernel
+// (triples, then colours, then heights), so the inner loops carry no mode
+// tests. ColourCell and ReliefCell stay the reference it is checked against.
+#include <array>
+#include <utility>
+
+#include "render/frame.h"
+#include "surface/fast_math.h"
+#include "surface/worker_pool.h"
+
+namespace velorin {
+
+namespace {
+
+// The transcendental functions the kernels use: the x87 instructions, or
+// the table-driven forms that follow them to one unit in the last place.
+struct InstructionMath {
+  static ext Sin(ext x) { return velorin::Sin(x); }
+  static ext Ln(ext x) { return velorin::Ln(x); }
+};
+
+struct TableMath {
+  static ext Sin(ext x) { return FastSin(x); }
+  static ext Ln(ext x) { return FastLn(x); }
+};
+
+
+struct RowScratch {
+  ext u[kMaxGridCols + 1];
+  ext v[kMaxGridCols + 1];
+  ext w[kMaxGridCols + 1];
+};
+
+template <class FrameMath>
+void LivePattern2Row(const SaverState& s, std::int32_t i, std::int32_t n, RowScratch& t) {
+  const ext waveA = s.WaveA, waveB = s.WaveB;
+  const ext* xs = s.Grid.CellX[i];
+  const ext* ys = s.Grid.CellY[i];
+  for (std::int32_t j = 0; j < n; ++j) {
+    ext a = 2.0L * xs[j];
+    ext b = 2.0L * ys[j];
+    const ext c0 = Sqrt(Sq(a) * Sq(b) + 0.01L);
+    ext c[4];
+    for (int k = 0; k < 3; ++k) {
+      const ext a1 = a / (Sq(Sq(b) + a) + c0) + waveA;
+      const ext b1 = b / (Sq(Sq(a) + b) + c0) + waveB;
+      a = a1;
+      b = b1;
+      c[k + 1] = 0.3L * FrameMath::Ln(Sq(a) + Sq(b) + 0.1L);
+    }
+    t.u[j] = c[3];
+    t.v[j] = c[2];
+    t.w[j] = c[1];
+  }
+}
+
+template <class FrameMath>
+void LivePattern4Row(const SaverState& s, std::int32_t i, std::int32_t n, RowScratch& t) {
+  const ext waveA = s.WaveA, waveB = s.WaveB;
+  const ext* xs = s.Grid.CellX[i];
+  const ext* ys = s.Grid.CellY[i];
+  for (std::int32_t j = 0; j < n; ++j) {
+    ext a = 2.0L * xs[j];
+    ext b = 2.0L * ys[j];
+    ext c[4];
+    c[0] = 0.3L * FrameMath::Ln(Sq(a) + Sq(b) + 0.1L);
+    for (int k = 0; k < 3; ++k) {
+      const ext d = Abs(c[k]) + 0.3L;
+      a = waveA - FrameMath::Sin(a) / d;
+      b = waveB - FrameMath::Sin(b) / d;
+      c[k + 1] = 0.2L * FrameMath::Ln(Sq(a) + Sq(b) + 0.01L);
+    }
+    t.u[j] = c[3];
+    t.v[j] = c[2];
+    t.w[j] = c[1];
+  }
+}
+
+inline ext FloorThenRoot(ext x, ext floor) { return Sqrt(x > 0.0L ? x : floor); }
+inline ext NegativeFifthThenRoot(ext x) { return Sqrt(x > 0.0L ? x : Sq(x / 5.0L)); }
+
+// Colour modes: (U, V, W) to (r, g, b) before the fold. Mode 0 stands for
+// any Color outside 1..10, which keeps the last colours.
+template <int Mode>
+inline void Colour(ext U, ext V, ext W, ext& r, ext& gr, ext& b) {
+  if constexpr (Mode == 1) {
+    r = Abs(U); gr = Abs(V); b = Abs(W);
+  } else if constexpr (Mode == 2) {
+    r = Sqrt(Abs(U) + 0.000001L);
+    gr = Sqrt(Abs(V) + 0.000001L);
+    b = Sqrt(Abs(W) + 0.000001L);
+  } else if constexpr (Mode == 3) {
+    r = FloorThenRoot(Sq(V + W) + U, 0.00001L);
+    gr = FloorThenRoot(Sq(W + U) + V, 0.00001L);
+    b = FloorThenRoot(Sq(U + V) + W, 0.00001L);
+  } else if constexpr (Mode == 4) {
+    r = FloorThenRoot(U, 0.00001L);
+    gr = FloorThenRoot(V, 0.00001L);
+    b = FloorThenRoot(W, 0.00001L);
+  } else if constexpr (Mode == 5) {
+    r = NegativeFifthThenRoot(U - Sq(V + W));
+    gr = NegativeFifthThenRoot(V - Sq(W + U));
+    b = NegativeFifthThenRoot(W - Sq(U + V));
+  } else if constexpr (Mode == 6) {
+    r = FloorThenRoot(Sq(V * W) + U, 0.00001L);
+    gr = FloorThenRoot(Sq(W * U) + V, 0.00001L);
+    b = FloorThenRoot(Sq(U * V) + W, 0.00001L);
+  } else if constexpr (Mode == 7) {
+    r = FloorThenRoot((U + 1.0L) * (V + 1.0L), 0.00001L);
+    gr = FloorThenRoot((V + 1.0L) * (W + 1.0L), 0.00001L);
+    b = FloorThenRoot((W + 1.0L) * (U + 1.0L), 0.00001L);
+  } else if constexpr (Mode == 8) {
+    r = FloorThenRoot((U + 1.0L) * (V + 1.0L) * W, 0.00001L);
+    gr = FloorThenRoot((V + 1.0L) * (W + 1.0L) * U, 0.00001L);
+    b = FloorThenRoot((W + 1.0L) * (U + 1.0L) * V, 0.00001L);
+  } else if constexpr (Mode == 9) {
+    r = FloorThenRoot(V * W + U, 0.0L);
+    gr = FloorThenRoot(W * U + V, 0.0L);
+    b = FloorThenRoot(U * V + W, 0.0L);
+  } else if constexpr (Mode == 10) {
+    r = Sqrt(((Sq(U) + Sq(V)) + Sq(W)) + 0.000001L);
+    gr = r;
+    b = r;
+  }
+}
+
+// Relief modes: the height from S, J and the colour. Mode 0 stands for any
+// Bright outside 1..10, which keeps the last height.
+template <int Mode, class M>
+inline ext Relief(ext S, ext J, ext r, ext gr, ext b, ext last) {
+  if constexpr (Mode == 1) return M::Sin(k2Pi * S) / 30.0L + J;
+  if constexpr (Mode == 2) return M::Sin(k2Pi * S) / 30.0L + 0.5L * J;
+  if constexpr (Mode == 3) return M::Sin(k2Pi * S) / 30.0L + 0.2L * J;
+  if constexpr (Mode == 4) return S / 3.5L + J;
+  if constexpr (Mode == 5) return 0.5L * J + S / 3.5L;
+  if constexpr (Mode == 6) return 0.2L * J + S / 3.5L;
+  if constexpr (Mode == 7) return 0.1L * J + S / 3.5L;
+  if constexpr (Mode == 8) return M::Sin(kPi * S);
+  if constexpr (Mode == 9) return S / 3.5L;
+  if constexpr (Mode == 10) {
+    ext lo = r;
+    if (gr < lo) lo = gr;
+    if (b < lo) lo = b;
+    return lo;
+  }
+  return last;
+}
+
+// Fold, inline: the same five reflections.
+inline ext FoldInline(ext value) {
+  if (value > 5.0L) value = 10.0L - value;
+  if (value > 4.0L) value = 8.0L - value;
+  if (value > 3.0L) value = 6.0L - value;
+  if (value > 2.0L) value = 4.0L - value;
+  if (value > 1.0L) value = 2.0L - value;
+  return value;
+}
+
+// One row, colour and height per point, the two modes fixed at compile
+// time. The triple is the rotated pattern values, or for the live patterns
+// the row's triples computed before.
+template <class M, int ColourMode, int ReliefMode, bool Rotate>
+void FinishRow(const SaverState& s, SurfaceGrid& g, std::int32_t i, std::int32_t n,
+               const RowScratch& t) {
+  const RotationMatrixT m = s.RotationMatrix;
+  const ext* pa = g.PatternA[i];
+  const ext* pb = g.PatternB[i];
+  const ext* pc = g.PatternC[i];
+  ext* red = g.CellRed[i];
+  ext* green = g.CellGreen[i];
+  ext* blue = g.CellBlue[i];
+  ext* z = g.CellZ[i];
+  const ext* jitter = g.CellJitter[i];
+  for (std::int32_t j = 0; j < n; ++j) {
+    ext r, gr, b;
+    if constexpr (ColourMode == 0) {
+      r = red[j];
+      gr = green[j];
+      b = blue[j];
+    } else if constexpr (Rotate) {
+      const ext U = m.M11 * pa[j] + m.M12 * pb[j] + m.M13 * pc[j];
+      const ext V = m.M21 * pa[j] + m.M22 * pb[j] + m.M23 * pc[j];
+      const ext W = m.M31 * pa[j] + m.M32 * pb[j] + m.M33 * pc[j];
+      Colour<ColourMode>(U, V, W, r, gr, b);
+    } else {
+      Colour<ColourMode>(t.u[j], t.v[j], t.w[j], r, gr, b);
+    }
+    r = FoldInline(r);
+    gr = FoldInline(gr);
+    b = FoldInline(b);
+    red[j] = r;
+    green[j] = gr;
+    blue[j] = b;
+    if constexpr (ReliefMode != 0) z[j] = Relief<ReliefMode, M>((r + gr) + b, jitter[j], r, gr, b, z[j]);
+  }
+}
+
+using RowFinisher = void (*)(const SaverState&, SurfaceGrid&, std::int32_t, std::int32_t,
+                             const RowScratch&);
+
+template <class M, bool Rotate, int ColourMode, int... ReliefModes>
+constexpr std::array<RowFinisher, sizeof...(ReliefModes)> ReliefTable(
+    std::integer_sequence<int, ReliefModes...>) {
+  return {&FinishRow<M, ColourMode, ReliefModes, Rotate>...};
+}
+
+template <class M, bool Rotate, int... ColourModes>
+constexpr std::array<std::array<RowFinisher, 11>, sizeof...(ColourModes)> FinisherTable(
+    std::integer_sequence<int, ColourModes...>) {
+  return {ReliefTable<M, Rotate, ColourModes>(std::make_integer_sequence<int, 11>{})...};
+}
+
+using Finishers = std::array<std::array<std::array<RowFinisher, 11>, 11>, 2>;
+
+// [rotate][colour mode][relief mode], 0 for a mode outside 1..10.
+template <class M>
+constexpr Finishers kFinishers = {FinisherTable<M, false>(std::make_integer_sequence<int, 11>{}),
+                                  FinisherTable<M, true>(std::make_integer_sequence<int, 11>{})};
+
+template <class M>
+RowFinisher FinisherFor(const SaverSettings& settings, bool rotate) {
+  const auto mode = [](std::int32_t v) { return v >= 1 && v <= 10 ? v : 0; };
+  return kFinishers<M>[rotate ? 1 : 0][mode(settings.Color)][mode(settings.Bright)];
+}
+
+template <class M>
+void PointRows(SaverState& s, std::int32_t rowBegin, std::int32_t rowEnd) {
+  ExtendedPrecisionScope precision;
+  const std::int32_t n = s.LastCol() + 1;
+  const std::int32_t end = rowEnd <= s.LastRow() + 1 ? rowEnd : s.LastRow() + 1;
+  if (n <= 0) return;
+  RowScratch scratch;
+  const bool live = s.Settings.Algoritm == 2 || s.Settings.Algoritm == 4;
+  const RowFinisher finish = FinisherFor<M>(s.Settings, !live);
+  for (std::int32_t i = rowBegin < 0 ? 0 : rowBegin; i < end; ++i) {
+    // Patterns 2 and 4 replace the rotated triple, so it is not formed.
+    switch (s.Settings.Algoritm) {
+      case 2: LivePattern2Row<M>(s, i, n, scratch); break;
+      case 4: LivePattern4Row<M>(s, i, n, scratch); break;
+      default: break;  // rotated inside the row's kernel
+    }
+    finish(s, s.Grid, i, n, scratch);
+  }
+}
+
+}  // namespace
+
+void ComputePointsFast(SaverState& s, std::int32_t rowBegin, std::int32_t rowEnd,
+                       Transcendentals form) {
+  if (form == Transcendentals::Tables)
+    PointRows<TableMath>(s, rowBegin, rowEnd);
+  else
+    PointRows<InstructionMath>(s, rowBegin, rowEnd);
+}
+
+void PrepareFrameFast(SaverState& s, WorkerPool& pool, Transcendentals form) {
+  AdvancePhases(s);
+  BuildRotationMatrix(s);
+  pool.ParallelFor(s.LastRow() + 1, kPointRowBlock,
+                   [&s, form](std::int32_t begin, std::int32_t end, int) {
+                     ComputePointsFast(s, begin, end, form);
+                   });
+}
+
+}  // namespace velorin

@@ -1,0 +1,207 @@
+#include "render/vertex_chunks.h"
+
+#include <cmath>
+
+#include "surface/worker_pool.h"
+
+namespace velorin {
+
+namespace {
+
+constexpr float kInsideXY = 0.494f;
+constexpr float kInsideZ = 0.999f;
+
+}  // namespace
+
+bool OutsideInterior(const Vec3f& p) {
+  return !(std::fabs(p.x) < kInsideXY && std::fabs(p.y) < kInsideXY && std::fabs(p.z) < kInsideZ);
+}
+
+void VertexChunk::Clear() {
+  size_ = 0;
+  runs_.clear();
+  holding_ = false;
+}
+
+void VertexChunk::StartRun(bool clipped) {
+  if (runs_.empty() || runs_.back().clipped != clipped) runs_.push_back({size_, 0, clipped});
+}
+
+void VertexChunk::Reserve(std::size_t vertices) {
+  if (vertices <= capacity_) return;
+  std::size_t grown = capacity_ * 2;
+  if (grown < vertices) grown = vertices;
+  std::unique_ptr<ArrayVertex[]> bigger(new ArrayVertex[grown]);
+  for (std::size_t k = 0; k < size_; ++k) bigger[k] = data_[k];
+  data_ = std::move(bigger);
+  capacity_ = grown;
+}
+
+void VertexChunk::Append(const Normal& n, const Corner& a, const Corner& b, const Corner& c) {
+  Reserve(size_ + 3);
+  ArrayVertex* out = data_.get() + size_;
+  out[0] = {n, a.colour, a.pos};
+  out[1] = {n, b.colour, b.pos};
+  out[2] = {n, c.colour, c.pos};
+  size_ += 3;
+  runs_.back().count += 3;
+}
+
+void VertexChunk::Triangle(const Normal& n, const Corner& a, const Corner& b, const Corner& c) {
+  if (!holding_) {
+    heldNormal_ = n;
+    held_[0] = a;
+    held_[1] = b;
+    held_[2] = c;
+    holding_ = true;
+    return;
+  }
+  holding_ = false;
+  const bool clipped = OutsideInterior(held_[0].pos) || OutsideInterior(held_[1].pos) ||
+                       OutsideInterior(held_[2].pos) || OutsideInterior(a.pos) ||
+                       OutsideInterior(b.pos) || OutsideInterior(c.pos);
+  StartRun(clipped);
+  Append(heldNormal_, held_[0], held_[1], held_[2]);
+  Append(n, a, b, c);
+}
+
+void VertexChunk::End() {
+  if (!holding_) return;
+  holding_ = false;
+  StartRun(OutsideInterior(held_[0].pos) || OutsideInterior(held_[1].pos) ||
+           OutsideInterior(held_[2].pos));
+  Append(heldNormal_, held_[0], held_[1], held_[2]);
+}
+
+void VertexChunk::Prepare(std::int32_t rows, std::int32_t cols) {
+  if (rows <= 0 || cols <= 0) return;
+  Reserve(static_cast<std::size_t>(rows) * cols * 6);
+  // A run per row for the interior and two for the border cells at its ends.
+  runs_.reserve(static_cast<std::size_t>(rows) * 3 + 2);
+  const std::size_t points = static_cast<std::size_t>(cols) + 1;
+  upper_.reserve(points);
+  lower_.reserve(points);
+  upperOut_.reserve(points);
+  lowerOut_.reserve(points);
+}
+
+void VertexChunk::RecordRows(const SurfaceState& s, std::int32_t rowBegin, std::int32_t rowEnd) {
+  ExtendedPrecisionScope precision;
+  const SurfaceGrid& g = s.Grid;
+  const std::int32_t rows = s.LastRow();
+  const std::int32_t cols = s.LastCol();
+  if (rowEnd > rows) rowEnd = rows;
+  if (rowBegin < 0) rowBegin = 0;
+  if (rowBegin >= rowEnd || cols <= 0) return;
+  const std::size_t points = static_cast<std::size_t>(cols) + 1;
+  upper_.resize(points);
+  lower_.resize(points);
+  upperOut_.resize(points);
+  lowerOut_.resize(points);
+  Reserve(size_ + static_cast<std::size_t>(rowEnd - rowBegin) * cols * 6);
+  const auto convert = [&](std::int32_t i, std::vector<Corner>& corners,
+                           std::vector<unsigned char>& out) {
+    for (std::int32_t j = 0; j <= cols; ++j) {
+      corners[j] = CornerAt(g, i, j);
+      out[j] = OutsideInterior(corners[j].pos);
+    }
+  };
+  convert(rowBegin, lower_, lowerOut_);
+  for (std::int32_t i = rowBegin; i < rowEnd; ++i) {
+    // lower_ holds row i, upper_ gets row i + 1.
+    convert(i + 1, upper_, upperOut_);
+    const bool even = (i % 2 == 0);
+    for (std::int32_t j = 0; j < cols; ++j) {
+      const Corner& p00 = lower_[j];
+      const Corner& p01 = lower_[j + 1];
+      const Corner& p10 = upper_[j];
+      const Corner& p11 = upper_[j + 1];
+      StartRun(lowerOut_[j] | lowerOut_[j + 1] | upperOut_[j] | upperOut_[j + 1]);
+      // Written in place: capacity for the rows was reserved above.
+      ArrayVertex* out = data_.get() + size_;
+      const Corner* t[6];
+      Normal n1, n2;
+      if (even) {
+        n1 = FaceNormal(p00.pos, p11.pos, p10.pos);
+        n2 = FaceNormal(p00.pos, p01.pos, p11.pos);
+        t[0] = &p00, t[1] = &p11, t[2] = &p10, t[3] = &p00, t[4] = &p01, t[5] = &p11;
+      } else {
+        n1 = FaceNormal(p01.pos, p11.pos, p10.pos);
+        n2 = FaceNormal(p00.pos, p01.pos, p10.pos);
+        t[0] = &p01, t[1] = &p11, t[2] = &p10, t[3] = &p00, t[4] = &p01, t[5] = &p10;
+      }
+      for (int k = 0; k < 6; ++k) out[k] = {k < 3 ? n1 : n2, t[k]->colour, t[k]->pos};
+      size_ += 6;
+      runs_.back().count += 6;
+    }
+    lower_.swap(upper_);
+    lowerOut_.swap(upperOut_);
+  }
+}
+
+void FramePipeline::Begin(SaverState& s, WorkerPool& pool, Transcendentals form) {
+  AdvancePhases(s);
+  BuildRotationMatrix(s);
+  const std::int32_t rows = s.LastRow();  // cell rows; points are rows 0..rows
+  const std::int32_t cols = s.LastCol();
+  bands_ = 0;
+  if (rows <= 0 || cols <= 0) {
+    pool.ParallelFor(rows + 1, kPointRowBlock, [&](std::int32_t b, std::int32_t e, int) {
+      ComputePointsFast(s, b, e, form);
+    });
+    return;
+  }
+  perChunk_ = cols >= kCellsPerChunk ? 1 : kCellsPerChunk / cols;
+  // Two chunks per worker and band: one half is drawn while the workers do
+  // the next band's points, the other while they record its cells.
+  const int workers = pool.Threads() - 1;
+  const std::size_t chunks = static_cast<std::size_t>(workers < 1 ? 2 : 2 * workers);
+  bandRows_ = perChunk_ * static_cast<std::int32_t>(chunks);
+  bands_ = (rows + bandRows_ - 1) / bandRows_;
+  for (std::vector<VertexChunk>& set : sets_) {
+    if (set.size() != chunks) set.resize(chunks);
+    for (VertexChunk& c : set) c.Prepare(perChunk_, cols);  // on this thread
+  }
+  // The first band with every thread.
+  const std::int32_t firstPoints = bandRows_ < rows ? bandRows_ + 1 : rows + 1;
+  pool.ParallelFor(firstPoints, kPointRowBlock, [&](std::int32_t b, std::int32_t e, int) {
+    ComputePointsFast(s, b, e, form);
+  });
+  pool.ParallelFor(static_cast<std::int32_t>(chunks), 1, [&](std::int32_t b, std::int32_t e, int) {
+    for (std::int32_t k = b; k < e; ++k) {
+      VertexChunk& c = sets_[0][k];
+      c.Clear();
+      c.RecordRows(s, k * perChunk_, (k + 1) * perChunk_);
+    }
+  });
+}
+
+// Band b records cell rows [b*bandRows, (b+1)*bandRows) and so needs point
+// rows up to (b+1)*bandRows; the rows up to b*bandRows came with band b-1.
+void FramePipeline::StartPoints(SaverState& s, WorkerPool& pool, Transcendentals form,
+                                std::int32_t band) {
+  const std::int32_t rows = s.LastRow();
+  const std::int32_t first = band * bandRows_ + 1;
+  const std::int32_t end = (band + 1) * bandRows_ < rows ? (band + 1) * bandRows_ + 1 : rows + 1;
+  SaverState* state = &s;
+  pool.Start(end - first, kPointRowBlock, [state, form, first](std::int32_t b, std::int32_t e, int) {
+    ComputePointsFast(*state, first + b, first + e, form);
+  });
+}
+
+void FramePipeline::StartRecording(const SaverState& s, WorkerPool& pool, std::int32_t band) {
+  std::vector<VertexChunk>* set = &sets_[band % 2];
+  const SaverState* state = &s;
+  const std::int32_t start = band * bandRows_;
+  const std::int32_t perChunk = perChunk_;
+  pool.Start(static_cast<std::int32_t>(set->size()), 1,
+             [set, state, start, perChunk](std::int32_t b, std::int32_t e, int) {
+               for (std::int32_t k = b; k < e; ++k) {
+                 VertexChunk& c = (*set)[k];
+                 c.Clear();
+                 c.RecordRows(*state, start + k * perChunk, start + (k + 1) * perChunk);
+               }
+             });
+}
+
+}  // namespace velorin

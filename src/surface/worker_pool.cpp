@@ -1,0 +1,108 @@
+#include "surface/worker_pool.h"
+
+namespace velorin {
+
+WorkerPool::WorkerPool(int threads) {
+  for (int w = 1; w < threads; ++w) workers_.emplace_back([this, w] { WorkerLoop(w); });
+}
+
+WorkerPool::~WorkerPool() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  for (std::thread& t : workers_) t.join();
+}
+
+int WorkerPool::HardwareThreads() {
+  const unsigned n = std::thread::hardware_concurrency();
+  return n == 0 ? 1 : static_cast<int>(n);
+}
+
+// Takes blocks until none is left. Blocks are handed out under the lock;
+// they are few (a frame has a few dozen), so the lock costs nothing.
+void WorkerPool::RunBlocks(int worker) {
+  for (;;) {
+    std::int32_t begin;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (next_ >= count_) return;
+      begin = next_;
+      next_ = count_ - next_ > block_ ? next_ + block_ : count_;
+    }
+    const std::int32_t end = count_ - begin > block_ ? begin + block_ : count_;
+    (*task_)(begin, end, worker);
+  }
+}
+
+void WorkerPool::WorkerLoop(int worker) {
+  std::uint64_t seen = 0;
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+      if (stop_) return;
+      seen = generation_;
+    }
+    RunBlocks(worker);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      --busy_;
+    }
+    done_.notify_one();
+  }
+}
+
+void WorkerPool::ParallelFor(std::int32_t count, std::int32_t block,
+                             const std::function<void(std::int32_t, std::int32_t, int)>& task) {
+  if (count <= 0) return;
+  if (block < 1) block = 1;
+  if (workers_.empty() || count <= block) {
+    for (std::int32_t b = 0; b < count; b += block) task(b, count - b > block ? b + block : count, 0);
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    task_ = &task;
+    count_ = count;
+    block_ = block;
+    next_ = 0;
+    busy_ = static_cast<int>(workers_.size());
+    ++generation_;
+  }
+  wake_.notify_all();
+  RunBlocks(0);
+  std::unique_lock<std::mutex> lock(mutex_);
+  done_.wait(lock, [&] { return busy_ == 0; });
+  task_ = nullptr;
+}
+
+void WorkerPool::Start(std::int32_t count, std::int32_t block,
+                       std::function<void(std::int32_t, std::int32_t, int)> task) {
+  if (count <= 0) return;
+  if (block < 1) block = 1;
+  if (workers_.empty()) {
+    for (std::int32_t b = 0; b < count; b += block) task(b, count - b > block ? b + block : count, 0);
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    started_ = std::move(task);
+    task_ = &started_;
+    count_ = count;
+    block_ = block;
+    next_ = 0;
+    busy_ = static_cast<int>(workers_.size());
+    ++generation_;
+  }
+  wake_.notify_all();
+}
+
+void WorkerPool::Wait() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  done_.wait(lock, [&] { return busy_ == 0; });
+  task_ = nullptr;
+}
+
+}  // namespace velorin

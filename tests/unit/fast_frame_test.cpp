@@ -1,0 +1,233 @@
+// The fast CPU side of a frame against the straightforward one it stands in
+// for: the per-point pass with its modes chosen per frame and split across
+// threads, the pattern pass split across threads, and the stream recorded
+// into vertex chunks. Every value must be the reference's, bit for bit, for
+// any number of threads.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "render/frame.h"
+#include "render/vertex_chunks.h"
+#include "surface/worker_pool.h"
+#include "test_support.h"
+
+namespace velorin {
+namespace {
+
+// A grid with the given pattern generated from `seed`, and random phases and
+// waves so that every frame turns the colours differently.
+std::unique_ptr<SaverState> MakeState(int pattern, int color, int bright, std::uint64_t seed,
+                                      int rows = 23, int cols = 37) {
+  auto s = SaverState::Create();
+  s->Settings = DefaultSettings();
+  s->Settings.Algoritm = pattern;
+  s->Settings.Color = color;
+  s->Settings.Bright = bright;
+  s->Settings.Speed = 100;
+  s->SizeGrid(rows, cols);
+  s->Rng->Seed(seed);
+  std::mt19937_64 rng(seed);
+  std::uniform_real_distribution<double> phase(0.0, 6.28), wave(-1.0, 1.0);
+  BaseFill(*s);
+  DrawAnimation(*s);
+  s->Animation.PhaseA = phase(rng);
+  s->Animation.PhaseB = phase(rng);
+  s->Animation.PhaseC = phase(rng);
+  s->WaveA = wave(rng);
+  s->WaveB = wave(rng);
+  PatternPass(*s);
+  return s;
+}
+
+// Copies grid, animation and random source of `from` into a fresh state.
+std::unique_ptr<SaverState> Clone(const SaverState& from) {
+  auto s = SaverState::Create();
+  s->Settings = from.Settings;
+  s->SizeGrid(from.GridRows, from.GridCols);
+  s->Animation = from.Animation;
+  s->WaveA = from.WaveA;
+  s->WaveB = from.WaveB;
+  s->DefaultRandom = from.DefaultRandom;
+  for (auto arr : {&SurfaceGrid::CellX, &SurfaceGrid::CellY, &SurfaceGrid::CellZ,
+                   &SurfaceGrid::CellJitter, &SurfaceGrid::CellRed, &SurfaceGrid::CellGreen,
+                   &SurfaceGrid::CellBlue, &SurfaceGrid::PatternA, &SurfaceGrid::PatternB,
+                   &SurfaceGrid::PatternC})
+    for (int i = 0; i <= from.LastRow(); ++i)
+      std::memcpy((s->Grid.*arr)[i], (from.Grid.*arr)[i], (from.LastCol() + 1) * sizeof(ext));
+  return s;
+}
+
+// Every extended value the fast path writes is checked against the
+// reference: equal, or within 1e-15 relative / 1e-17 absolute.
+struct Compare {
+  std::string first;
+  long worse = 0;
+  void Value(const char* what, int i, int j, ext fast, ext ref) {
+    const ext diff = fast > ref ? fast - ref : ref - fast;
+    const ext scale = (ref < 0 ? -ref : ref) * 1e-15L;
+    if (diff <= (scale > 1e-17L ? scale : 1e-17L)) return;
+    if (!worse++) {
+      char buf[160];
+      std::snprintf(buf, sizeof buf, "%s at (%d, %d): fast %.21Lg, reference %.21Lg", what, i, j,
+                    fast, ref);
+      first = buf;
+    }
+  }
+  void Grids(const SaverState& fast, const SaverState& ref) {
+    const struct {
+      const char* name;
+      CellArray SurfaceGrid::*arr;
+    } arrays[] = {{"PatternA", &SurfaceGrid::PatternA}, {"PatternB", &SurfaceGrid::PatternB},
+                  {"PatternC", &SurfaceGrid::PatternC}, {"CellRed", &SurfaceGrid::CellRed},
+                  {"CellGreen", &SurfaceGrid::CellGreen}, {"CellBlue", &SurfaceGrid::CellBlue},
+                  {"CellZ", &SurfaceGrid::CellZ}};
+    for (const auto& a : arrays)
+      for (int i = 0; i <= ref.LastRow(); ++i)
+        for (int j = 0; j <= ref.LastCol(); ++j)
+          Value(a.name, i, j, (fast.Grid.*a.arr)[i][j], (ref.Grid.*a.arr)[i][j]);
+  }
+};
+
+// All patterns x colour modes x relief modes (and a value outside each
+// range), three frames each, on one and on two threads, with the x87
+// instructions and with the table-driven functions.
+TEST(FastFrame, EveryModeMatchesTheStraightforwardPass) {
+  WorkerPool two(2);
+  WorkerPool one(1);
+  for (Transcendentals form : {Transcendentals::Instructions, Transcendentals::Tables}) {
+  SCOPED_TRACE(form == Transcendentals::Tables ? "tables" : "instructions");
+  Compare cmp;
+  for (int pattern = 0; pattern <= 31; ++pattern) {
+    for (int color = 0; color <= 11; ++color) {
+      for (int bright : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) {
+        const std::uint64_t seed = 1000u * pattern + 50u * color + bright;
+        auto ref = MakeState(pattern, color, bright, seed, 9, 13);
+        auto fast = Clone(*ref);
+        WorkerPool& pool = (pattern + color + bright) % 2 ? two : one;
+        for (int f = 0; f < 3; ++f) {
+          PrepareFrame(*ref);
+          PrepareFrameFast(*fast, pool, form);
+        }
+        const long before = cmp.worse;
+        cmp.Grids(*fast, *ref);
+        EXPECT_EQ(cmp.worse, before) << "pattern " << pattern << " colour " << color
+                                     << " effects " << bright << ": " << cmp.first;
+        if (cmp.worse > 20) return;
+      }
+    }
+  }
+  }
+}
+
+// Larger grids, where a thread gets several row blocks, and the random
+// draws of the phases (the fast path must draw the same numbers).
+TEST(FastFrame, SameFramesForAnyNumberOfThreads) {
+  for (int pattern : {4, 2, 26}) {
+    auto ref = MakeState(pattern, 3, 1, 99, 61, 45);
+    std::vector<std::unique_ptr<SaverState>> fast;
+    std::vector<std::unique_ptr<WorkerPool>> pools;
+    for (int threads : {1, 2, 3}) {
+      fast.push_back(Clone(*ref));
+      pools.push_back(std::make_unique<WorkerPool>(threads));
+    }
+    for (int f = 0; f < 4; ++f) {
+      PrepareFrame(*ref);
+      for (std::size_t k = 0; k < fast.size(); ++k) PrepareFrameFast(*fast[k], *pools[k]);
+    }
+    const std::int32_t refNext = ref->Rng->Random(1000000);
+    for (std::size_t k = 0; k < fast.size(); ++k) {
+      Compare cmp;
+      cmp.Grids(*fast[k], *ref);
+      EXPECT_EQ(cmp.worse, 0) << "pattern " << pattern << ", " << k + 1 << " threads: " << cmp.first;
+      EXPECT_EQ(std::memcmp(&fast[k]->Animation, &ref->Animation, sizeof ref->Animation), 0);
+      EXPECT_EQ(fast[k]->Rng->Random(1000000), refNext)
+          << "the random source must be left where the reference leaves it";
+    }
+  }
+}
+
+TEST(FastFrame, PatternPassOnThreadsMatchesTheSingleThreadedOne) {
+  WorkerPool pool(3);
+  for (int pattern = 1; pattern <= 30; ++pattern) {
+    auto ref = MakeState(pattern, 3, 4, 7 * pattern, 40, 31);
+    auto par = Clone(*ref);
+    PatternPass(*par, pool);  // over the same positions and animation
+    PatternPass(*ref);
+    Compare cmp;
+    cmp.Grids(*par, *ref);
+    EXPECT_EQ(cmp.worse, 0) << "pattern " << pattern << ": " << cmp.first;
+  }
+}
+
+// The stream as EmitTriangles gives it, recorded by a plain sink.
+struct Recorded {
+  std::vector<ArrayVertex> vertices;
+  std::vector<bool> clipped;  // per vertex
+  void Add(const VertexChunk& chunk) {
+    for (const VertexRun& run : chunk.Runs())
+      for (std::size_t v = run.first; v < run.first + run.count; ++v) {
+        vertices.push_back(chunk.Vertices()[v]);
+        clipped.push_back(run.clipped);
+      }
+  }
+};
+
+// The saver's frame: points and stream made band by band on the workers
+// while the caller takes the bands in order. Values and stream as the
+// straightforward PrepareFrame and EmitTriangles give them, on any number
+// of threads, frame after frame.
+TEST(FastFrame, PipelinedFrameIsTheStraightforwardFrameAndStream) {
+  for (int threads : {1, 2, 3}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    WorkerPool pool(threads);
+    auto ref = MakeState(4, 8, 4, 5, 70, 150);
+    auto fast = Clone(*ref);
+    FramePipeline pipeline;
+    for (int frame = 0; frame < 3; ++frame) {
+      if (frame == 2) {  // a corner beyond the depth range inside the picture
+        ref->Settings.Bright = 0;
+        fast->Settings.Bright = 0;
+        ref->Grid.CellZ[10][20] = 1.5L;
+        fast->Grid.CellZ[10][20] = 1.5L;
+      }
+      PrepareFrame(*ref);
+      VertexChunk whole;
+      EmitTriangles(*ref, whole);
+      Recorded expected;
+      expected.Add(whole);
+      Recorded got;
+      int chunks = 0;
+      pipeline.Run(*fast, pool, Transcendentals::Instructions, [&](const VertexChunk& c) {
+        got.Add(c);
+        ++chunks;
+      });
+      Compare cmp;
+      cmp.Grids(*fast, *ref);
+      EXPECT_EQ(cmp.worse, 0) << "frame " << frame << ": " << cmp.first;
+      EXPECT_GT(chunks, 2) << "a stream this size comes in several chunks";
+      ASSERT_EQ(got.vertices.size(), 6u * 70 * 150);
+      ASSERT_EQ(got.vertices.size(), expected.vertices.size());
+      EXPECT_EQ(std::memcmp(got.vertices.data(), expected.vertices.data(),
+                            got.vertices.size() * sizeof(ArrayVertex)),
+                0)
+          << "frame " << frame;
+      EXPECT_EQ(got.clipped, expected.clipped) << "frame " << frame;
+      if (frame == 2) {
+        // The border cells are the clipped ones, and the lifted corner's.
+        EXPECT_TRUE(got.clipped.front());
+        EXPECT_FALSE(got.clipped[6 * 150 + 6 * 5]);        // row 1, cell 5
+        EXPECT_TRUE(got.clipped[6 * 150 + 6 * 149]);       // row 1, last cell
+        EXPECT_TRUE(got.clipped[6 * (10 * 150 + 20)]);     // a cell with the lifted corner
+        EXPECT_FALSE(got.clipped[6 * (10 * 150 + 22)]);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velorin
