@@ -10,6 +10,8 @@ PKGS_GL=(libegl-dev libgl-dev libopengl-dev libgl1-mesa-dri libegl-mesa0 libpng-
 PKGS_X11=(libx11-dev xvfb x11-utils x11-apps xdotool xauth xscreensaver xscreensaver-gl libxml2-utils procps passwd)
 PKGS_WIN=(mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 fonts-wine
           xvfb xdotool x11-apps netpbm libgl1 libglx-mesa0 libgl1-mesa-dri)
+# scripts/package and its tests: the installers, the .deb and its checks.
+PKGS_PACKAGE=(nsis zip unzip dpkg-dev lintian file)
 
 log() { printf '[velorin] %s\n' "$*" >&2; }
 die() { printf '[velorin] error: %s\n' "$*" >&2; exit 1; }
@@ -35,7 +37,7 @@ ensure_packages() {
 }
 
 ensure_all_packages() {
-  ensure_packages "${PKGS_CORE[@]}" "${PKGS_GL[@]}" "${PKGS_X11[@]}" "${PKGS_WIN[@]}"
+  ensure_packages "${PKGS_CORE[@]}" "${PKGS_GL[@]}" "${PKGS_X11[@]}" "${PKGS_WIN[@]}" "${PKGS_PACKAGE[@]}"
 }
 
 jobs_count() { nproc 2>/dev/null || echo 2; }
