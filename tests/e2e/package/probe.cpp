@@ -9,6 +9,11 @@
 //                       whose program is a velorin.scr; prints that program's
 //                       path and the window's size, then ends the process
 //   probe version FILE  the file's version resource
+//   probe walk MS       goes through an installer's wizard by pressing its
+//                       default button (Next, Install, Finish) on each page;
+//                       prints each page's check boxes with their state and
+//                       unticks them before leaving, so the last page starts
+//                       nothing
 #include <windows.h>
 
 #include <cstdio>
@@ -166,12 +171,78 @@ int Version(const wchar_t* file) {
   return 0;
 }
 
+BOOL CALLBACK CollectChild(HWND w, LPARAM p) {
+  reinterpret_cast<std::vector<HWND>*>(p)->push_back(w);
+  return TRUE;
+}
+
+std::vector<HWND> Descendants(HWND parent) {
+  std::vector<HWND> all;
+  EnumChildWindows(parent, CollectChild, reinterpret_cast<LPARAM>(&all));
+  return all;
+}
+
+bool IsCheckBox(HWND w) {
+  const LONG type = GetWindowLongW(w, GWL_STYLE) & BS_TYPEMASK;
+  return ClassOf(w) == L"Button" &&
+         (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE || type == BS_AUTO3STATE);
+}
+
+// The wizard: a visible dialog whose caption names the product.
+HWND FindWizard() {
+  for (HWND w : TopWindows()) {
+    if (IsWindowVisible(w) && ClassOf(w) == L"#32770" && TextOf(w).find(L"Velorin") != std::wstring::npos) {
+      return w;
+    }
+  }
+  return nullptr;
+}
+
+int Walk(DWORD ms) {
+  const DWORD start = GetTickCount();
+  HWND wizard = nullptr;
+  while (!(wizard = FindWizard()) && GetTickCount() - start < ms) Sleep(100);
+  if (!wizard) {
+    std::printf("wizard=0\n");
+    return 0;
+  }
+  std::printf("wizard=1\n");
+  std::wstring last;
+  int pages = 0;
+  while (IsWindow(wizard) && GetTickCount() - start < ms) {
+    Sleep(300);
+    HWND next = GetDlgItem(wizard, 1);
+    if (!next || !IsWindowEnabled(next) || !IsWindowVisible(next)) continue;
+    // A page is known by the texts it shows.
+    std::wstring signature;
+    std::vector<HWND> boxes;
+    for (HWND c : Descendants(wizard)) {
+      if (!IsWindowVisible(c)) continue;
+      signature += TextOf(c) + L"\n";
+      if (IsCheckBox(c)) boxes.push_back(c);
+    }
+    if (signature == last) continue;
+    last = signature;
+    ++pages;
+    std::printf("page=%d button=%s\n", pages, OneLine(TextOf(next)).c_str());
+    for (HWND b : boxes) {
+      std::printf("checkbox=%s:%d\n", OneLine(TextOf(b)).c_str(),
+                  SendMessageW(b, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0);
+      SendMessageW(b, BM_SETCHECK, BST_UNCHECKED, 0);
+    }
+    PostMessageW(wizard, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), reinterpret_cast<LPARAM>(next));
+  }
+  std::printf("closed=%d\n", IsWindow(wizard) ? 0 : 1);
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   if (argc >= 3 && std::wcscmp(argv[1], L"dialog") == 0) return Dialog(wcstoul(argv[2], nullptr, 10));
   if (argc >= 3 && std::wcscmp(argv[1], L"saver") == 0) return Saver(wcstoul(argv[2], nullptr, 10));
   if (argc >= 3 && std::wcscmp(argv[1], L"version") == 0) return Version(argv[2]);
-  std::fprintf(stderr, "usage: probe dialog MS | saver MS | version FILE\n");
+  if (argc >= 3 && std::wcscmp(argv[1], L"walk") == 0) return Walk(wcstoul(argv[2], nullptr, 10));
+  std::fprintf(stderr, "usage: probe dialog MS | saver MS | version FILE | walk MS\n");
   return 2;
 }
