@@ -13,6 +13,8 @@ PKGS_WIN=(mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine win
 # 32-bit Windows programs under Wine (the 32-bit velorin.scr): Wine's 32-bit
 # side and a 32-bit Mesa for it to draw with. Needs the i386 architecture.
 PKGS_WIN_I386=(wine32:i386 libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386)
+# scripts/package and its tests: the installers, the .deb and its checks.
+PKGS_PACKAGE=(nsis zip unzip dpkg-dev lintian file)
 
 log() { printf '[velorin] %s\n' "$*" >&2; }
 die() { printf '[velorin] error: %s\n' "$*" >&2; exit 1; }
@@ -54,8 +56,30 @@ ensure_linux_packages() {
 }
 
 ensure_all_packages() {
-  ensure_i386_architecture
-  ensure_packages "${PKGS_CORE[@]}" "${PKGS_GL[@]}" "${PKGS_X11[@]}" "${PKGS_WIN[@]}" "${PKGS_WIN_I386[@]}"
+  ensure_packages "${PKGS_CORE[@]}" "${PKGS_GL[@]}" "${PKGS_X11[@]}" "${PKGS_WIN[@]}" "${PKGS_PACKAGE[@]}"
+  # Some virtual machines' kernels refuse 32-bit programs; there 32-bit Wine
+  # cannot start, and installing it would only make Debian's `wine` command
+  # pick a loader that fails.
+  if can_run_i386; then
+    ensure_i386_architecture
+    ensure_packages "${PKGS_WIN_I386[@]}"
+  else
+    log "this machine cannot run 32-bit programs: 32-bit Wine is not installed, and the 32-bit Windows build is not run"
+  fi
+}
+
+# Whether the kernel runs 32-bit x86 programs: a three-instruction one that
+# only exits. Needs binutils (build-essential).
+can_run_i386() {
+  local dir rc
+  dir="$(mktemp -d)"
+  printf '.globl _start\n_start:\n movl $1, %%eax\n xorl %%ebx, %%ebx\n int $0x80\n' >"$dir/probe.s"
+  as --32 -o "$dir/probe.o" "$dir/probe.s" 2>/dev/null &&
+    ld -m elf_i386 -o "$dir/probe" "$dir/probe.o" 2>/dev/null &&
+    "$dir/probe" 2>/dev/null
+  rc=$?
+  rm -rf "$dir"
+  return $rc
 }
 
 jobs_count() { nproc 2>/dev/null || echo 2; }
