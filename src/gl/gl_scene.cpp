@@ -1,14 +1,6 @@
 #include "gl/gl_scene.h"
 
-// The Windows GL header wants these two from <windows.h>; defining them here
-// keeps the heart free of OS headers.
-#if defined(_WIN32) && !defined(APIENTRY)
-#define APIENTRY __stdcall
-#endif
-#if defined(_WIN32) && !defined(WINGDIAPI)
-#define WINGDIAPI __declspec(dllimport)
-#endif
-#include <GL/gl.h>
+#include "gl/gl_api.h"
 
 #include "render/frame.h"
 #include "render/triangles.h"

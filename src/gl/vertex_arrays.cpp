@@ -1,13 +1,6 @@
 #include "gl/vertex_arrays.h"
 
-// The Windows GL header wants these two from <windows.h>.
-#if defined(_WIN32) && !defined(APIENTRY)
-#define APIENTRY __stdcall
-#endif
-#if defined(_WIN32) && !defined(WINGDIAPI)
-#define WINGDIAPI __declspec(dllimport)
-#endif
-#include <GL/gl.h>
+#include "gl/gl_api.h"
 
 namespace velorin {
 
