@@ -191,8 +191,9 @@ std::string UsageText() {
          "  --root             draw into $XSCREENSAVER_WINDOW, or else the root window\n"
          "  --window-id ID     draw into the window ID (hex 0x... or decimal)\n"
          "\n"
-         "Settings (--fractal is used with --no-random):\n" +
+         "Settings:\n" +
          settings +
+         "  (with --random, the default, --fractal has no effect)\n"
          "\n"
          "Other:\n"
          "  --fps              print the frame rate, the pattern and the grid size\n"
