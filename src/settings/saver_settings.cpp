@@ -6,7 +6,7 @@ namespace velorin {
 
 SaverSettings DefaultSettings() {
   SaverSettings s;
-  for (const SettingSpec& spec : kSettingsTable) SetSetting(s, spec.field, spec.defaultValue);
+  for (const SettingSpec& entry : kSettingsTable) SetSetting(s, entry.field, entry.defaultValue);
   return s;
 }
 

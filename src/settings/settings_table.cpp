@@ -20,31 +20,31 @@ const SettingSpec kSettingsTable[kFieldCount] = {
 };
 
 const SettingSpec* FindSettingByOption(const std::string& option) {
-  for (const SettingSpec& spec : kSettingsTable) {
-    if (option == spec.option) return &spec;
+  for (const SettingSpec& entry : kSettingsTable) {
+    if (option == entry.option) return &entry;
   }
   return nullptr;
 }
 
 std::int32_t GetSetting(const SaverSettings& s, SettingsField field) {
-  const SettingSpec& spec = SpecOf(field);
-  if (spec.IsFlag()) return (s.*spec.flag) ? 1 : 0;
-  return s.*spec.number;
+  const SettingSpec& entry = SpecOf(field);
+  if (entry.IsFlag()) return (s.*entry.flag) ? 1 : 0;
+  return s.*entry.number;
 }
 
 void SetSetting(SaverSettings& s, SettingsField field, std::int32_t value) {
-  const SettingSpec& spec = SpecOf(field);
-  if (spec.IsFlag()) {
-    s.*spec.flag = (value != 0);
+  const SettingSpec& entry = SpecOf(field);
+  if (entry.IsFlag()) {
+    s.*entry.flag = (value != 0);
   } else {
-    s.*spec.number = value;
+    s.*entry.number = value;
   }
 }
 
 void ClampToRanges(SaverSettings& settings) {
-  for (const SettingSpec& spec : kSettingsTable) {
-    if (spec.IsFlag()) continue;
-    settings.*spec.number = std::clamp(settings.*spec.number, spec.low, spec.high);
+  for (const SettingSpec& entry : kSettingsTable) {
+    if (entry.IsFlag()) continue;
+    settings.*entry.number = std::clamp(settings.*entry.number, entry.low, entry.high);
   }
 }
 

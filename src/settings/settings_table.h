@@ -32,7 +32,7 @@ extern const SettingSpec kSettingsTable[kFieldCount];
 
 inline const SettingSpec& SpecOf(SettingsField field) { return kSettingsTable[field]; }
 
-// The spec whose option is `option` (no dashes), or null.
+// The entry whose option is `option` (no dashes), or null.
 const SettingSpec* FindSettingByOption(const std::string& option);
 
 // A field's value as a number (a flag as 1 or 0), and setting it from one

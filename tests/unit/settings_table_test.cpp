@@ -25,17 +25,17 @@ TEST(SettingsTable, NamesRangesAndDefaults) {
       {"Color", "color", "Color", 1, 10, 3},          {"Rands", "random", "Random", 0, 1, 1},
   };
   for (int f = 0; f < kFieldCount; ++f) {
-    const SettingSpec& spec = kSettingsTable[f];
+    const SettingSpec& entry = kSettingsTable[f];
     SCOPED_TRACE(want[f].valueName);
-    EXPECT_EQ(spec.field, f);
-    EXPECT_STREQ(spec.valueName, want[f].valueName);
-    EXPECT_STREQ(spec.option, want[f].option);
-    EXPECT_STREQ(spec.label, want[f].label);
-    EXPECT_EQ(spec.low, want[f].low);
-    EXPECT_EQ(spec.high, want[f].high);
-    EXPECT_EQ(spec.defaultValue, want[f].def);
-    EXPECT_EQ(spec.IsFlag(), f == kFieldRands);
-    EXPECT_EQ(FindSettingByOption(want[f].option), &spec);
+    EXPECT_EQ(entry.field, f);
+    EXPECT_STREQ(entry.valueName, want[f].valueName);
+    EXPECT_STREQ(entry.option, want[f].option);
+    EXPECT_STREQ(entry.label, want[f].label);
+    EXPECT_EQ(entry.low, want[f].low);
+    EXPECT_EQ(entry.high, want[f].high);
+    EXPECT_EQ(entry.defaultValue, want[f].def);
+    EXPECT_EQ(entry.IsFlag(), f == kFieldRands);
+    EXPECT_EQ(FindSettingByOption(want[f].option), &entry);
   }
   EXPECT_EQ(FindSettingByOption("bright"), nullptr);  // the option is "effects"
 }
@@ -92,23 +92,23 @@ TEST(SettingsTable, XscreensaverXmlAgrees) {
   std::ifstream in(VELORIN_SOURCE_DIR "/src/platform/x11/velorin.xml");
   ASSERT_TRUE(in) << "velorin.xml not found";
   const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  for (const SettingSpec& spec : kSettingsTable) {
-    SCOPED_TRACE(spec.option);
-    const std::string kind = spec.IsFlag() ? "boolean" : "number";
-    const std::regex re("<" + kind + "\\s[^>]*id=\"" + spec.option + "\"[^>]*>");
+  for (const SettingSpec& entry : kSettingsTable) {
+    SCOPED_TRACE(entry.option);
+    const std::string kind = entry.IsFlag() ? "boolean" : "number";
+    const std::regex re("<" + kind + "\\s[^>]*id=\"" + entry.option + "\"[^>]*>");
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(xml, m, re)) << "no <" << kind << " id=" << spec.option << ">";
+    ASSERT_TRUE(std::regex_search(xml, m, re)) << "no <" << kind << " id=" << entry.option << ">";
     const std::string element = m[0].str();
-    EXPECT_EQ(Attribute(element, "_label"), spec.label);
-    if (spec.IsFlag()) {
+    EXPECT_EQ(Attribute(element, "_label"), entry.label);
+    if (entry.IsFlag()) {
       // On by default: the dialog adds the negation when it is unchecked.
-      EXPECT_EQ(Attribute(element, "arg-unset"), std::string("--no-") + spec.option);
-      EXPECT_EQ(spec.defaultValue, 1);
+      EXPECT_EQ(Attribute(element, "arg-unset"), std::string("--no-") + entry.option);
+      EXPECT_EQ(entry.defaultValue, 1);
     } else {
-      EXPECT_EQ(Attribute(element, "arg"), std::string("--") + spec.option + " %");
-      EXPECT_EQ(Attribute(element, "low"), std::to_string(spec.low));
-      EXPECT_EQ(Attribute(element, "high"), std::to_string(spec.high));
-      EXPECT_EQ(Attribute(element, "default"), std::to_string(spec.defaultValue));
+      EXPECT_EQ(Attribute(element, "arg"), std::string("--") + entry.option + " %");
+      EXPECT_EQ(Attribute(element, "low"), std::to_string(entry.low));
+      EXPECT_EQ(Attribute(element, "high"), std::to_string(entry.high));
+      EXPECT_EQ(Attribute(element, "default"), std::to_string(entry.defaultValue));
     }
   }
 }

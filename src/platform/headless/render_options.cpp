@@ -81,8 +81,8 @@ class Parser {
   Parser(RenderOptions& o, std::string& error) : o_(o), error_(error) {}
 
   bool Option(const std::string& name, const std::string& value) {
-    if (const SettingSpec* spec = NumberSetting(name))
-      return IntIn(name, value, spec->low, spec->high, o_.Settings.*(spec->number));
+    if (const SettingSpec* entry = NumberSetting(name))
+      return IntIn(name, value, entry->low, entry->high, o_.Settings.*(entry->number));
     if (name == "--frames") return IntIn(name, value, 0, kMaxFrames, o_.Frames);
     if (name == "--viewport-bottom")
       return IntIn(name, value, 0, kMaxPicture, o_.ViewportBottom);
@@ -120,8 +120,8 @@ class Parser {
   // option here: the tool draws the pattern it is given.
   static const SettingSpec* NumberSetting(const std::string& name) {
     if (name.compare(0, 2, "--") != 0) return nullptr;
-    const SettingSpec* spec = FindSettingByOption(name.substr(2));
-    return spec != nullptr && !spec->IsFlag() ? spec : nullptr;
+    const SettingSpec* entry = FindSettingByOption(name.substr(2));
+    return entry != nullptr && !entry->IsFlag() ? entry : nullptr;
   }
 
   static bool TakesValue(const std::string& name) {
@@ -252,12 +252,12 @@ ParseStatus ParseRenderArgs(const std::vector<std::string>& args, RenderOptions&
 
 std::string RenderUsage() {
   std::string settings;
-  for (const SettingSpec& spec : kSettingsTable) {
-    if (spec.IsFlag()) continue;
+  for (const SettingSpec& entry : kSettingsTable) {
+    if (entry.IsFlag()) continue;
     char line[128];
     std::snprintf(line, sizeof line, "  --%-19s %s, %d..%d (default %d)\n",
-                  (std::string(spec.option) + " N").c_str(), spec.help, spec.low, spec.high,
-                  spec.defaultValue);
+                  (std::string(entry.option) + " N").c_str(), entry.help, entry.low, entry.high,
+                  entry.defaultValue);
     settings += line;
   }
   return

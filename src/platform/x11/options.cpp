@@ -26,8 +26,8 @@ bool ParseDecimal(const std::string& text, long& value) {
   return errno == 0 && end && *end == '\0';
 }
 
-std::string RangeText(const SettingSpec& spec) {
-  return std::to_string(spec.low) + ".." + std::to_string(spec.high);
+std::string RangeText(const SettingSpec& entry) {
+  return std::to_string(entry.low) + ".." + std::to_string(entry.high);
 }
 
 }  // namespace
@@ -168,17 +168,17 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
 
 std::string UsageText() {
   std::string settings;
-  for (const SettingSpec& spec : kSettingsTable) {
+  for (const SettingSpec& entry : kSettingsTable) {
     char line[160];
-    if (spec.IsFlag()) {
+    if (entry.IsFlag()) {
       std::snprintf(line, sizeof line,
                     "  --%-16s %s (default)\n"
                     "  --no-%-13s draw the pattern that --fractal names\n",
-                    spec.option, spec.help, spec.option);
+                    entry.option, entry.help, entry.option);
     } else {
       std::snprintf(line, sizeof line, "  --%-16s %s, %d..%d (default %d)\n",
-                    (std::string(spec.option) + " N").c_str(), spec.help, spec.low, spec.high,
-                    spec.defaultValue);
+                    (std::string(entry.option) + " N").c_str(), entry.help, entry.low, entry.high,
+                    entry.defaultValue);
     }
     settings += line;
   }
