@@ -101,9 +101,11 @@ class FramePipeline {
       const bool next = b + 1 < bands_;
       if (next) StartPoints(s, pool, form, b + 1);
       for (std::size_t k = 0; k < half; ++k) DrawIfAny(set[k], draw);
+      pool.Help();  // drawn: share what is left of the band's points
       pool.Wait();
       if (next) StartRecording(s, pool, b + 1);
       for (std::size_t k = half; k < set.size(); ++k) DrawIfAny(set[k], draw);
+      pool.Help();
       pool.Wait();
     }
   }

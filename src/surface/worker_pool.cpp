@@ -99,6 +99,11 @@ void WorkerPool::Start(std::int32_t count, std::int32_t block,
   wake_.notify_all();
 }
 
+void WorkerPool::Help() {
+  if (workers_.empty() || task_ == nullptr) return;
+  RunBlocks(0);
+}
+
 void WorkerPool::Wait() {
   std::unique_lock<std::mutex> lock(mutex_);
   done_.wait(lock, [&] { return busy_ == 0; });

@@ -39,6 +39,10 @@ class WorkerPool {
   // else may run on the pool between Start and Wait.
   void Start(std::int32_t count, std::int32_t block,
              std::function<void(std::int32_t, std::int32_t, int)> task);
+  // The caller takes blocks of the started job that no worker has taken
+  // yet, as worker 0, until none is left; then Wait() as before. Lets a
+  // caller that is done with its own work share the rest.
+  void Help();
   void Wait();
 
  private:
