@@ -99,12 +99,27 @@ void VertexChunk::RecordRows(const SurfaceState& s, std::int32_t rowBegin, std::
   upperOut_.resize(points);
   lowerOut_.resize(points);
   Reserve(size_ + static_cast<std::size_t>(rowEnd - rowBegin) * cols * 6);
+  // Row pointers taken once: the stores below could otherwise alias the
+  // grid's views, and every corner would reload six strides.
   const auto convert = [&](std::int32_t i, std::vector<Corner>& corners,
                            std::vector<unsigned char>& out) {
+    const ext* x = g.CellX[i];
+    const ext* y = g.CellY[i];
+    const ext* z = g.CellZ[i];
+    const ext* red = g.CellRed[i];
+    const ext* green = g.CellGreen[i];
+    const ext* blue = g.CellBlue[i];
+    Corner* c = corners.data();
+    unsigned char* o = out.data();
     for (std::int32_t j = 0; j <= cols; ++j) {
-      corners[j] = CornerAt(g, i, j);
-      out[j] = OutsideInterior(corners[j].pos);
+      StoreFloat(&c[j].pos.x, x[j]);
+      StoreFloat(&c[j].pos.y, y[j]);
+      StoreFloat(&c[j].pos.z, z[j]);
+      StoreFloat(&c[j].colour.x, red[j]);
+      StoreFloat(&c[j].colour.y, green[j]);
+      StoreFloat(&c[j].colour.z, blue[j]);
     }
+    for (std::int32_t j = 0; j <= cols; ++j) o[j] = OutsideInterior(c[j].pos);
   };
   convert(rowBegin, lower_, lowerOut_);
   for (std::int32_t i = rowBegin; i < rowEnd; ++i) {
@@ -184,7 +199,8 @@ void FramePipeline::StartPoints(SaverState& s, WorkerPool& pool, Transcendentals
   const std::int32_t first = band * bandRows_ + 1;
   const std::int32_t end = (band + 1) * bandRows_ < rows ? (band + 1) * bandRows_ + 1 : rows + 1;
   SaverState* state = &s;
-  pool.Start(end - first, kPointRowBlock, [state, form, first](std::int32_t b, std::int32_t e, int) {
+  // A band has only a few rows: one row per block keeps the threads even.
+  pool.Start(end - first, 1, [state, form, first](std::int32_t b, std::int32_t e, int) {
     ComputePointsFast(*state, first + b, first + e, form);
   });
 }

@@ -82,6 +82,17 @@ inline ext Sqrt(ext x) {
 #endif
 }
 
+// *out = static_cast<float>(x), stored straight from the x87 stack: the
+// compiler otherwise bounces each value through a stack slot into an SSE
+// register.
+inline void StoreFloat(float* out, ext x) {
+#if VELORIN_X87
+  __asm__("fstps %0" : "=m"(*out) : "t"(x) : "st");
+#else
+  *out = static_cast<float>(x);
+#endif
+}
+
 inline ext Abs(ext x) { return std::fabs(x); }
 inline ext Sq(ext x) { return x * x; }
 
