@@ -81,9 +81,10 @@ void PatternPass(SurfaceState& s, std::int32_t algoritm) {
 
 void PatternPass(SurfaceState& s, std::int32_t algoritm, WorkerPool& pool) {
   if (!HasCells(s) || !HasPatternPass(algoritm)) return;
-  pool.ParallelFor(s.LastRow() + 1, 4, [&](std::int32_t begin, std::int32_t end, int) {
+  std::vector<ColumnTerms> memos(static_cast<std::size_t>(pool.Threads()));
+  pool.ParallelFor(s.LastRow() + 1, 4, [&](std::int32_t begin, std::int32_t end, int worker) {
     PatternScratch scratch;
-    PatternRows(s, algoritm, begin, end, scratch);
+    PatternRowsFast(s, algoritm, begin, end, scratch, memos[static_cast<std::size_t>(worker)]);
   });
 }
 

@@ -164,6 +164,35 @@ TEST(FastFrame, PatternPassOnThreadsMatchesTheSingleThreadedOne) {
   }
 }
 
+// Pattern 1 keeps its X terms per column and its Y terms per row, so a
+// grid whose positions break the staggered layout must still get the
+// reference's values bit for bit: here some X differ from row to row of the
+// same parity, some Y along a row, and one row repeats its neighbour's X.
+TEST(FastFrame, Pattern1KeepsTermsOnlyForTheSamePosition) {
+  for (bool irregular : {false, true}) {
+    SCOPED_TRACE(irregular ? "irregular positions" : "staggered grid");
+    auto ref = MakeState(1, 3, 4, 17, 40, 31);
+    if (irregular) {
+      for (int j = 0; j <= 31; j += 3) ref->Grid.CellX[6][j] += 0.01L * j;
+      for (int j = 0; j <= 31; j += 5) ref->Grid.CellY[9][j] = -ref->Grid.CellY[9][j] + 1e-9L;
+      for (int j = 0; j <= 31; ++j) ref->Grid.CellX[13][j] = ref->Grid.CellX[12][j];
+      ref->Grid.CellX[20][0] = -0.0L;
+      ref->Grid.CellX[22][0] = 0.0L;
+    }
+    for (int threads : {1, 2, 3}) {
+      WorkerPool pool(threads);
+      auto fast = Clone(*ref);
+      PatternPass(*fast, pool);
+      PatternPass(*ref);
+      for (auto arr : {&SurfaceGrid::PatternA, &SurfaceGrid::PatternB, &SurfaceGrid::PatternC})
+        for (int i = 0; i <= ref->LastRow(); ++i)
+          for (int j = 0; j <= ref->LastCol(); ++j)  // the 80 bits, not the padding
+            ASSERT_EQ(std::memcmp(&(fast->Grid.*arr)[i][j], &(ref->Grid.*arr)[i][j], 10), 0)
+                << threads << " threads, cell (" << i << ", " << j << ")";
+    }
+  }
+}
+
 // The stream as EmitTriangles gives it, recorded by a plain sink.
 struct Recorded {
   std::vector<ArrayVertex> vertices;
