@@ -5,6 +5,7 @@
 // tests. ColourCell and ReliefCell stay the reference it is checked against.
 #include <array>
 #include <utility>
+#include <vector>
 
 #include "render/frame.h"
 #include "surface/fast_math.h"
@@ -56,20 +57,38 @@ void LivePattern2Row(const SaverState& s, std::int32_t i, std::int32_t n, RowScr
   }
 }
 
+// The first step's sines are of 2X and 2Y alone: kept per column in `memo`
+// (for the very X they were made from) and per row.
 template <class FrameMath>
-void LivePattern4Row(const SaverState& s, std::int32_t i, std::int32_t n, RowScratch& t) {
+void LivePattern4Row(const SaverState& s, std::int32_t i, std::int32_t n, RowScratch& t,
+                     ColumnTerms& memo) {
   const ext waveA = s.WaveA, waveB = s.WaveB;
   const ext* xs = s.Grid.CellX[i];
   const ext* ys = s.Grid.CellY[i];
+  ColumnTerms::Set& set = memo.ForRow(i);
+  bool haveY = false;
+  ext lastY = 0, sinB = 0;
   for (std::int32_t j = 0; j < n; ++j) {
-    ext a = 2.0L * xs[j];
-    ext b = 2.0L * ys[j];
+    const ext X = xs[j];
+    const ext Y = ys[j];
+    ext a = 2.0L * X;
+    ext b = 2.0L * Y;
+    if (!set.valid[j] || !(set.x[j] == X)) {
+      set.x[j] = X;
+      set.first[j] = FrameMath::Sin(a);
+      set.valid[j] = 1;
+    }
+    if (!haveY || !(lastY == Y)) {
+      lastY = Y;
+      sinB = FrameMath::Sin(b);
+      haveY = true;
+    }
     ext c[4];
     c[0] = 0.3L * FrameMath::Ln(Sq(a) + Sq(b) + 0.1L);
     for (int k = 0; k < 3; ++k) {
       const ext d = Abs(c[k]) + 0.3L;
-      a = waveA - FrameMath::Sin(a) / d;
-      b = waveB - FrameMath::Sin(b) / d;
+      a = waveA - (k == 0 ? set.first[j] : FrameMath::Sin(a)) / d;
+      b = waveB - (k == 0 ? sinB : FrameMath::Sin(b)) / d;
       c[k + 1] = 0.2L * FrameMath::Ln(Sq(a) + Sq(b) + 0.01L);
     }
     t.u[j] = c[3];
@@ -226,19 +245,20 @@ RowFinisher FinisherFor(const SaverSettings& settings, bool rotate) {
 }
 
 template <class M>
-void PointRows(SaverState& s, std::int32_t rowBegin, std::int32_t rowEnd) {
+void PointRows(SaverState& s, std::int32_t rowBegin, std::int32_t rowEnd, ColumnTerms& memo) {
   ExtendedPrecisionScope precision;
   const std::int32_t n = s.LastCol() + 1;
   const std::int32_t end = rowEnd <= s.LastRow() + 1 ? rowEnd : s.LastRow() + 1;
   if (n <= 0) return;
   RowScratch scratch;
+  memo.Fit(n);
   const bool live = s.Settings.Algoritm == 2 || s.Settings.Algoritm == 4;
   const RowFinisher finish = FinisherFor<M>(s.Settings, !live);
   for (std::int32_t i = rowBegin < 0 ? 0 : rowBegin; i < end; ++i) {
     // Patterns 2 and 4 replace the rotated triple, so it is not formed.
     switch (s.Settings.Algoritm) {
       case 2: LivePattern2Row<M>(s, i, n, scratch); break;
-      case 4: LivePattern4Row<M>(s, i, n, scratch); break;
+      case 4: LivePattern4Row<M>(s, i, n, scratch, memo); break;
       default: break;  // rotated inside the row's kernel
     }
     finish(s, s.Grid, i, n, scratch);
@@ -248,19 +268,20 @@ void PointRows(SaverState& s, std::int32_t rowBegin, std::int32_t rowEnd) {
 }  // namespace
 
 void ComputePointsFast(SaverState& s, std::int32_t rowBegin, std::int32_t rowEnd,
-                       Transcendentals form) {
+                       ColumnTerms& memo, Transcendentals form) {
   if (form == Transcendentals::Tables)
-    PointRows<TableMath>(s, rowBegin, rowEnd);
+    PointRows<TableMath>(s, rowBegin, rowEnd, memo);
   else
-    PointRows<InstructionMath>(s, rowBegin, rowEnd);
+    PointRows<InstructionMath>(s, rowBegin, rowEnd, memo);
 }
 
 void PrepareFrameFast(SaverState& s, WorkerPool& pool, Transcendentals form) {
   AdvancePhases(s);
   BuildRotationMatrix(s);
+  std::vector<ColumnTerms> memos(static_cast<std::size_t>(pool.Threads()));
   pool.ParallelFor(s.LastRow() + 1, kPointRowBlock,
-                   [&s, form](std::int32_t begin, std::int32_t end, int) {
-                     ComputePointsFast(s, begin, end, form);
+                   [&s, &memos, form](std::int32_t begin, std::int32_t end, int worker) {
+                     ComputePointsFast(s, begin, end, memos[static_cast<std::size_t>(worker)], form);
                    });
 }
 

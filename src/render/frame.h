@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "render/saver_state.h"
+#include "surface/column_terms.h"
 
 namespace velorin {
 
@@ -45,9 +46,10 @@ void PrepareFrame(SaverState& s);
 enum class Transcendentals { Instructions, Tables };
 
 // The per-point pass as the saver runs it: the same values as ComputePoints,
-// with the modes chosen once per frame and one kernel per row.
+// with the modes chosen once per frame and one kernel per row. `memo` keeps
+// terms of a point's X alone between the rows one thread does.
 void ComputePointsFast(SaverState& s, std::int32_t rowBegin, std::int32_t rowEnd,
-                       Transcendentals form = Transcendentals::Instructions);
+                       ColumnTerms& memo, Transcendentals form = Transcendentals::Instructions);
 
 // Rows per block when the fast pass is split across threads.
 constexpr std::int32_t kPointRowBlock = 8;

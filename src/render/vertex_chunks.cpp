@@ -160,9 +160,12 @@ void FramePipeline::Begin(SaverState& s, WorkerPool& pool, Transcendentals form)
   const std::int32_t rows = s.LastRow();  // cell rows; points are rows 0..rows
   const std::int32_t cols = s.LastCol();
   bands_ = 0;
+  // One memo per thread, made room for here rather than on the workers.
+  memos_.resize(static_cast<std::size_t>(pool.Threads()));
+  for (ColumnTerms& memo : memos_) memo.Fit(cols + 1);
   if (rows <= 0 || cols <= 0) {
-    pool.ParallelFor(rows + 1, kPointRowBlock, [&](std::int32_t b, std::int32_t e, int) {
-      ComputePointsFast(s, b, e, form);
+    pool.ParallelFor(rows + 1, kPointRowBlock, [&](std::int32_t b, std::int32_t e, int w) {
+      ComputePointsFast(s, b, e, memos_[static_cast<std::size_t>(w)], form);
     });
     return;
   }
@@ -179,8 +182,8 @@ void FramePipeline::Begin(SaverState& s, WorkerPool& pool, Transcendentals form)
   }
   // The first band with every thread.
   const std::int32_t firstPoints = bandRows_ < rows ? bandRows_ + 1 : rows + 1;
-  pool.ParallelFor(firstPoints, kPointRowBlock, [&](std::int32_t b, std::int32_t e, int) {
-    ComputePointsFast(s, b, e, form);
+  pool.ParallelFor(firstPoints, kPointRowBlock, [&](std::int32_t b, std::int32_t e, int w) {
+    ComputePointsFast(s, b, e, memos_[static_cast<std::size_t>(w)], form);
   });
   pool.ParallelFor(static_cast<std::int32_t>(chunks), 1, [&](std::int32_t b, std::int32_t e, int) {
     for (std::int32_t k = b; k < e; ++k) {
@@ -199,9 +202,10 @@ void FramePipeline::StartPoints(SaverState& s, WorkerPool& pool, Transcendentals
   const std::int32_t first = band * bandRows_ + 1;
   const std::int32_t end = (band + 1) * bandRows_ < rows ? (band + 1) * bandRows_ + 1 : rows + 1;
   SaverState* state = &s;
+  std::vector<ColumnTerms>* memos = &memos_;
   // A band has only a few rows: one row per block keeps the threads even.
-  pool.Start(end - first, 1, [state, form, first](std::int32_t b, std::int32_t e, int) {
-    ComputePointsFast(*state, first + b, first + e, form);
+  pool.Start(end - first, 1, [state, memos, form, first](std::int32_t b, std::int32_t e, int w) {
+    ComputePointsFast(*state, first + b, first + e, (*memos)[static_cast<std::size_t>(w)], form);
   });
 }
 

@@ -13,6 +13,7 @@
 
 #include "render/frame.h"
 #include "render/triangles.h"
+#include "surface/column_terms.h"
 #include "surface/state.h"
 #include "surface/worker_pool.h"
 
@@ -123,6 +124,7 @@ class FramePipeline {
   void StartRecording(const SaverState& s, WorkerPool& pool, std::int32_t band);
 
   std::vector<VertexChunk> sets_[2];
+  std::vector<ColumnTerms> memos_;  // one per thread of the pool
   std::int32_t perChunk_ = 1;   // cell rows per chunk
   std::int32_t bandRows_ = 1;   // cell rows per band
   std::int32_t bands_ = 0;

@@ -8,17 +8,6 @@
 
 namespace velorin {
 
-void ColumnTerms::Fit(std::int32_t columns) {
-  const std::size_t n = static_cast<std::size_t>(columns);
-  for (Set& set : sets_) {
-    if (set.x.size() >= n) continue;
-    set.x.resize(n);
-    set.first.resize(n);
-    set.second.resize(n);
-    set.valid.resize(n, 0);
-  }
-}
-
 namespace {
 
 // Pattern 1 (see Pattern1 in patterns.cpp): per X, sin(pi*a0) and

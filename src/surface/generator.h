@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
+#include "surface/column_terms.h"
 #include "surface/state.h"
 
 namespace velorin {
@@ -55,25 +55,6 @@ void PatternPass(SurfaceState& s, std::int32_t algoritm);
 // scratch. Rows are independent of one another.
 void PatternRows(SurfaceState& s, std::int32_t algoritm, std::int32_t rowBegin,
                  std::int32_t rowEnd, PatternScratch& scratch);
-
-// Terms of a pattern that depend on a cell's X alone, kept per column while
-// one thread does its rows of a pass: for pattern 1, sin(pi*a0) and
-// cos(a0) + 1.1 of the X they were made from. Even and odd rows have sets
-// of their own, as their X differ. An entry is used only for the very X it
-// holds, so any grid gets the reference's values.
-class ColumnTerms {
- public:
-  struct Set {
-    std::vector<ext> x, first, second;
-    std::vector<unsigned char> valid;
-  };
-  // Makes room for `columns` columns; entries already made stay.
-  void Fit(std::int32_t columns);
-  Set& ForRow(std::int32_t row) { return sets_[row & 1]; }
-
- private:
-  Set sets_[2];
-};
 
 // PatternRows as the saver runs it: the same values, with the terms that
 // depend on X alone or Y alone made once per distinct X or Y where the

@@ -164,31 +164,56 @@ TEST(FastFrame, PatternPassOnThreadsMatchesTheSingleThreadedOne) {
   }
 }
 
-// Pattern 1 keeps its X terms per column and its Y terms per row, so a
-// grid whose positions break the staggered layout must still get the
-// reference's values bit for bit: here some X differ from row to row of the
-// same parity, some Y along a row, and one row repeats its neighbour's X.
-TEST(FastFrame, Pattern1KeepsTermsOnlyForTheSamePosition) {
+// Pattern 1's pass and live pattern 4's frames keep terms of X alone per
+// column and of Y alone per row, so a grid whose positions break the
+// staggered layout must still get the reference's values bit for bit: here
+// some X differ from row to row of the same parity, some Y along a row, one
+// row repeats its neighbour's X, and +0 and -0 both occur.
+void BreakTheLayout(SaverState& s) {
+  for (int j = 0; j <= s.LastCol(); j += 3) s.Grid.CellX[6][j] += 0.01L * j;
+  for (int j = 0; j <= s.LastCol(); j += 5) s.Grid.CellY[9][j] = -s.Grid.CellY[9][j] + 1e-9L;
+  for (int j = 0; j <= s.LastCol(); ++j) s.Grid.CellX[13][j] = s.Grid.CellX[12][j];
+  s.Grid.CellX[20][0] = -0.0L;
+  s.Grid.CellX[22][0] = 0.0L;
+}
+
+void ExpectSameBits(const SaverState& fast, const SaverState& ref,
+                    std::initializer_list<CellArray SurfaceGrid::*> arrays, const std::string& what) {
+  for (auto arr : arrays)
+    for (int i = 0; i <= ref.LastRow(); ++i)
+      for (int j = 0; j <= ref.LastCol(); ++j)  // the 80 bits, not the padding
+        ASSERT_EQ(std::memcmp(&(fast.Grid.*arr)[i][j], &(ref.Grid.*arr)[i][j], 10), 0)
+            << what << ", cell (" << i << ", " << j << ")";
+}
+
+TEST(FastFrame, TermsOfXOrYAloneAreKeptOnlyForTheSamePosition) {
   for (bool irregular : {false, true}) {
-    SCOPED_TRACE(irregular ? "irregular positions" : "staggered grid");
-    auto ref = MakeState(1, 3, 4, 17, 40, 31);
-    if (irregular) {
-      for (int j = 0; j <= 31; j += 3) ref->Grid.CellX[6][j] += 0.01L * j;
-      for (int j = 0; j <= 31; j += 5) ref->Grid.CellY[9][j] = -ref->Grid.CellY[9][j] + 1e-9L;
-      for (int j = 0; j <= 31; ++j) ref->Grid.CellX[13][j] = ref->Grid.CellX[12][j];
-      ref->Grid.CellX[20][0] = -0.0L;
-      ref->Grid.CellX[22][0] = 0.0L;
-    }
     for (int threads : {1, 2, 3}) {
+      const std::string what = std::to_string(threads) + " threads" +
+                               (irregular ? ", irregular positions" : ", staggered grid");
       WorkerPool pool(threads);
+      auto ref = MakeState(1, 3, 4, 17, 40, 31);
+      if (irregular) BreakTheLayout(*ref);
       auto fast = Clone(*ref);
       PatternPass(*fast, pool);
       PatternPass(*ref);
-      for (auto arr : {&SurfaceGrid::PatternA, &SurfaceGrid::PatternB, &SurfaceGrid::PatternC})
-        for (int i = 0; i <= ref->LastRow(); ++i)
-          for (int j = 0; j <= ref->LastCol(); ++j)  // the 80 bits, not the padding
-            ASSERT_EQ(std::memcmp(&(fast->Grid.*arr)[i][j], &(ref->Grid.*arr)[i][j], 10), 0)
-                << threads << " threads, cell (" << i << ", " << j << ")";
+      ExpectSameBits(*fast, *ref, {&SurfaceGrid::PatternA, &SurfaceGrid::PatternB,
+                                   &SurfaceGrid::PatternC}, "pattern 1, " + what);
+
+      auto live = MakeState(4, 3, 1, 23, 40, 31);
+      if (irregular) BreakTheLayout(*live);
+      auto pipelined = Clone(*live);
+      auto whole = Clone(*live);
+      FramePipeline pipeline;
+      for (int frame = 0; frame < 2; ++frame) {
+        PrepareFrame(*live);
+        PrepareFrameFast(*whole, pool);
+        pipeline.Run(*pipelined, pool, Transcendentals::Instructions, [](const VertexChunk&) {});
+      }
+      for (const SaverState* fastLive : {whole.get(), pipelined.get()})
+        ExpectSameBits(*fastLive, *live, {&SurfaceGrid::CellRed, &SurfaceGrid::CellGreen,
+                                          &SurfaceGrid::CellBlue, &SurfaceGrid::CellZ},
+                       "live pattern 4, " + what);
     }
   }
 }
