@@ -1,8 +1,9 @@
 // Whole frames at 1920x1080 on the offscreen context (Mesa's software
 // renderer without a display): clear, the CPU side, the drawing and
-// glFinish, as velorin-render does them. The immediate-mode batch on one
-// thread (the straightforward path) beside vertex arrays on one and on two
-// threads. Prints the fastest of several frames for each.
+// glFinish, as velorin-render does them. The straightforward path (the
+// reference CPU side and one immediate-mode batch), the immediate batch
+// after the fast CPU side, and vertex arrays on one and on two threads.
+// Prints the fastest of several frames for each.
 #include <GL/gl.h>
 #include <malloc.h>
 
@@ -49,11 +50,15 @@ int main(int argc, char** argv) {
     const char* name;
     GlPath path;
     int threads;
-  } paths[] = {{"immediate, 1 thread", GlPath::Immediate, 1},
-               {"arrays, 1 thread", GlPath::Arrays, 1},
-               {"arrays, 2 threads", GlPath::Arrays, 2}};
-  std::printf("%-10s %-22s %10s %8s\n", "1920x1080", "path", "frame ms", "fps");
+    bool reference;  // the straightforward CPU side
+  } paths[] = {{"straightforward", GlPath::Immediate, 1, true},
+               {"immediate, 1 thread", GlPath::Immediate, 1, false},
+               {"arrays, 1 thread", GlPath::Arrays, 1, false},
+               {"arrays, 2 threads", GlPath::Arrays, 2, false}};
+  std::printf("%-10s %-22s %10s %8s %12s %12s\n", "1920x1080", "path", "frame ms", "fps",
+              "x straight", "x immediate");
   for (const Config& c : configs) {
+    double straight = 0, immediate = 0;
     for (const auto& p : paths) {
       SessionStart start;
       start.settings = DefaultSettings();
@@ -72,12 +77,20 @@ int main(int argc, char** argv) {
       for (int f = 0; f < frames + 1; ++f) {
         const auto t0 = std::chrono::steady_clock::now();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        RenderFrame(session, p.path);
+        if (p.reference)
+          RenderFrame(session.State(), p.path);
+        else
+          RenderFrame(session, p.path);
         glFinish();
         const double ms = Ms(std::chrono::steady_clock::now() - t0);
         if (f > 0 && ms < best) best = ms;  // the first frame warms the driver up
       }
-      std::printf("%-10s %-22s %10.1f %8.1f\n", c.name, p.name, best, 1000.0 / best);
+      if (p.reference) straight = best;
+      if (!p.reference && p.path == GlPath::Immediate) immediate = best;
+      std::printf("%-10s %-22s %10.1f %8.1f", c.name, p.name, best, 1000.0 / best);
+      if (!p.reference) std::printf(" %11.2fx", straight / best);
+      if (p.path == GlPath::Arrays) std::printf(" %11.2fx", immediate / best);
+      std::printf("\n");
       std::fflush(stdout);
     }
   }
