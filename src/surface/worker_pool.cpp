@@ -1,6 +1,38 @@
 #include "surface/worker_pool.h"
 
+#include <chrono>
+
 namespace velorin {
+
+namespace {
+
+// How long a thread polls for its condition before it sleeps. A frame hands
+// out a few dozen jobs, each soon after the last; sleeping between them
+// would cost a wake-up each, which on some systems takes tens of
+// microseconds. Short enough to cost little when nothing comes.
+constexpr std::chrono::microseconds kSpin{50};
+
+inline void Relax() {
+#if defined(__i386__) || defined(__x86_64__)
+  __builtin_ia32_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
+template <class Ready>
+bool PollFor(Ready ready) {
+  const auto until = std::chrono::steady_clock::now() + kSpin;
+  for (;;) {
+    for (int k = 0; k < 64; ++k) {
+      if (ready()) return true;
+      Relax();
+    }
+    if (std::chrono::steady_clock::now() >= until) return false;
+  }
+}
+
+}  // namespace
 
 WorkerPool::WorkerPool(int threads) {
   for (int w = 1; w < threads; ++w) workers_.emplace_back([this, w] { WorkerLoop(w); });
@@ -39,6 +71,7 @@ void WorkerPool::RunBlocks(int worker) {
 void WorkerPool::WorkerLoop(int worker) {
   std::uint64_t seen = 0;
   for (;;) {
+    PollFor([&] { return generation_.load(std::memory_order_acquire) != seen; });
     {
       std::unique_lock<std::mutex> lock(mutex_);
       wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
@@ -73,9 +106,7 @@ void WorkerPool::ParallelFor(std::int32_t count, std::int32_t block,
   }
   wake_.notify_all();
   RunBlocks(0);
-  std::unique_lock<std::mutex> lock(mutex_);
-  done_.wait(lock, [&] { return busy_ == 0; });
-  task_ = nullptr;
+  Wait();
 }
 
 void WorkerPool::Start(std::int32_t count, std::int32_t block,
@@ -105,6 +136,7 @@ void WorkerPool::Help() {
 }
 
 void WorkerPool::Wait() {
+  PollFor([&] { return busy_.load(std::memory_order_acquire) == 0; });
   std::unique_lock<std::mutex> lock(mutex_);
   done_.wait(lock, [&] { return busy_ == 0; });
   task_ = nullptr;

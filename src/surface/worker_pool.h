@@ -4,6 +4,7 @@
 // for any number of threads and any split.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -53,8 +54,10 @@ class WorkerPool {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable done_;
-  std::uint64_t generation_ = 0;
-  int busy_ = 0;
+  // Written under mutex_; atomic so that a thread may poll them briefly
+  // before it sleeps (a wake-up costs far more than a frame's short jobs).
+  std::atomic<std::uint64_t> generation_{0};
+  std::atomic<int> busy_{0};
   bool stop_ = false;
 
   std::function<void(std::int32_t, std::int32_t, int)> started_;
