@@ -71,6 +71,36 @@ TEST(WorkerPool, HelpTakesTheBlocksNoWorkerHasTaken) {
   EXPECT_TRUE(callerRan.load());
 }
 
+// Threads poll briefly for the next job or for the end of one, then sleep:
+// jobs that come after an idle spell, and a wait on a slow worker, must
+// still wake them.
+TEST(WorkerPool, JobsAfterAnIdleSpellAndSlowWorkersStillComplete) {
+  for (int threads : {2, 3}) {
+    for (int idleMs : {0, 3}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, idle " + std::to_string(idleMs) + " ms");
+      WorkerPool pool(threads);
+      for (int round = 0; round < 6; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(idleMs));
+        Coverage c(40);
+        const bool slow = round % 2 == 1;  // the caller then waits well past its poll
+        pool.Start(40, 4, [&](std::int32_t b, std::int32_t e, int) {
+          if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+          c.Mark(b, e);
+        });
+        pool.Wait();
+        c.ExpectOnce();
+        std::this_thread::sleep_for(std::chrono::milliseconds(idleMs));
+        Coverage p(40);
+        pool.ParallelFor(40, 4, [&](std::int32_t b, std::int32_t e, int) {
+          if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+          p.Mark(b, e);
+        });
+        p.ExpectOnce();
+      }
+    }
+  }
+}
+
 TEST(WorkerPool, HelpWithoutAStartedJobDoesNothing) {
   WorkerPool pool(2);
   pool.Help();
