@@ -21,7 +21,23 @@ void SetupPixelFormat(HDC deviceContext) {
   if (format != 0) SetPixelFormat(deviceContext, format, &pfd);
 }
 
+HWND CreatePictureWindow(HWND parent, int left, int top, int width, int height) {
+  static const char kClassName[] = "VelorinPicture";
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  WNDCLASSA wc = {};
+  wc.style = CS_OWNDC;
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hInstance = instance;
+  // No background brush: every frame covers the whole window.
+  wc.lpszClassName = kClassName;
+  RegisterClassA(&wc);  // a second picture finds it registered
+  return CreateWindowExA(0, kClassName, "", WS_CHILD | WS_VISIBLE | WS_DISABLED | WS_CLIPSIBLINGS,
+                         left, top, width, height, parent, nullptr, instance, nullptr);
+}
+
 void GlWindow::Attach(HWND window, const SurfaceState& state, int viewportBottom) {
+  // No window would mean the whole screen's device context.
+  if (window == nullptr) return;
   FpuTrapMask masked;
   window_ = window;
   deviceContext_ = GetDC(window);

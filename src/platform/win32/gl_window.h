@@ -13,6 +13,13 @@ namespace velorin::win32 {
 // device context without a pixel format.
 void SetupPixelFormat(HDC deviceContext);
 
+// A child window that only shows a picture: a device context of its own
+// (the pixel format belongs to it, not to the parent), disabled so that it
+// never takes the focus or input, and clipped by its siblings. Drawing in a
+// window of its own keeps OpenGL off the parent, whose controls then paint
+// as ordinary children. Null when it cannot be made.
+HWND CreatePictureWindow(HWND parent, int left, int top, int width, int height);
+
 class GlWindow {
  public:
   GlWindow() = default;

@@ -25,7 +25,7 @@ FormDesign SettingsDesign() {
   d.className = "VelorinSettings";
   d.caption = "Velorin Settings";
   // A single fixed frame with the system menu and the close box only; the
-  // picture drawn on the window leaves its controls alone.
+  // form's painting leaves its picture and controls alone.
   d.style = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
   d.background = RGB(192, 192, 192);
   d.clientWidth = kClientWidth;
@@ -135,10 +135,14 @@ void TForm2::FormCreate() {
   if (ClientWidth() < kClientWidth || ClientHeight() < kClientHeight) {
     SetClientSize(std::max(ClientWidth(), kClientWidth), std::max(ClientHeight(), kClientHeight));
   }
-  // The picture's lower edge is the strip's height above the bottom of the
-  // client area as designed, so it keeps its place among the controls
-  // (placed from the top) where the system's frame leaves a taller one.
-  gl_.Attach(Handle(), session_.State(), ClientHeight() - (kClientHeight - kStripHeight));
+  // The picture draws in a window of its own at the top of the client area,
+  // its controls beside it as siblings on the silver form. The viewport
+  // keeps the designed layout: its lower edge the strip's height above the
+  // bottom of a client area of the designed height.
+  picture_ = CreatePictureWindow(Handle(), 0, 0, kPictureWidth, kPictureHeight);
+  if (picture_ != nullptr) {
+    gl_.Attach(picture_, session_.State(), kPictureHeight - (kClientHeight - kStripHeight));
+  }
   FpuTrapMask masked;
   glClearColor(0.753f, 0.753f, 0.753f, 0.0f);
 }

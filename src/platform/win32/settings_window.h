@@ -36,7 +36,8 @@ class TForm2 final : public Form {
  private:
   SaverSession& session_;
   SettingsStore& store_;
-  // The window's device context and OpenGL context.
+  // The picture's own child window, and its device and OpenGL contexts.
+  HWND picture_ = nullptr;
   GlWindow gl_;
 
   StaticText* StaticText1;

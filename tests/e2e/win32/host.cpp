@@ -38,6 +38,10 @@
 //   pw-dword V | pw-text TEXT | pw-binary HEX | pw-delete
 //                                   "ScreenSaveUsePassword" in HKCU\Control Panel\Desktop
 //
+// Settings-window steps (their own section below): settings-window, control,
+// scroll, click, key-to, answers (does a control answer WM_GETTEXT in time),
+// picture (the child the picture is drawn in), dpi-view, text-width, close-box.
+//
 // Steps are separated by a ";" argument.
 #include <fcntl.h>
 #include <io.h>
@@ -337,6 +341,43 @@ bool RunSettingsStep(const std::string& cmd, const Args& a) {
     RECT r = {};
     GetWindowRect(w, &r);
     std::printf("window-dpi=%u\nview-size=%ld,%ld\n", getDpi(w), r.right - r.left, r.bottom - r.top);
+  } else if (cmd == "answers") {
+    // Whether the control's window answers a message from another process
+    // within MS: a frozen window's thread never takes it.
+    HWND c = ControlAt(a);
+    char text[128] = {};
+    DWORD_PTR got = 0;
+    const DWORD start = GetTickCount();
+    const LRESULT ok = SendMessageTimeoutA(c, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
+                                           SMTO_NORMAL | SMTO_ABORTIFHUNG, Number(a.at(3)), &got);
+    std::printf("answers=%d\nanswer-ms=%lu\n", ok != 0 ? 1 : 0, GetTickCount() - start);
+  } else if (cmd == "picture") {
+    // The window the picture is drawn in: the child at the client's top-left.
+    HWND w = HandleArg(a.at(0));
+    POINT p = {1, 1};
+    HWND child = ChildWindowFromPointEx(w, p, CWP_ALL);
+    if (child == nullptr || child == w) {
+      std::printf("picture=0\n");
+      return true;
+    }
+    char cls[64] = {};
+    GetClassNameA(child, cls, sizeof cls);
+    const LONG_PTR style = GetWindowLongPtrA(child, GWL_STYLE);
+    RECT r = {};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, w, reinterpret_cast<POINT*>(&r), 2);
+    std::string styles;
+    for (const auto& f : {std::make_pair(WS_CHILD, "child"), std::make_pair(WS_VISIBLE, "visible"),
+                          std::make_pair(WS_DISABLED, "disabled")}) {
+      if ((style & f.first) == 0) continue;
+      if (!styles.empty()) styles += ',';
+      styles += f.second;
+    }
+    const ULONG_PTR classStyle = GetClassLongPtrA(child, GCL_STYLE);
+    std::printf("picture=%llu\npicture-pos=%ld,%ld,%ld,%ld\npicture-styles=%s\npicture-owndc=%d\n",
+                static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(child)), r.left, r.top,
+                r.right - r.left, r.bottom - r.top, styles.c_str(),
+                (classStyle & CS_OWNDC) ? 1 : 0);
   } else if (cmd == "text-width") {
     std::printf("width=%ld\n", TextWidth(a.at(0), Number(a.at(1)), Number(a.at(2)), a.at(3)));
   } else if (cmd == "close-box") {
