@@ -12,7 +12,12 @@ PKGS_WIN=(mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine win
           xvfb xdotool x11-apps x11-utils libx11-dev netpbm libgl1 libglx-mesa0 libgl1-mesa-dri)
 # 32-bit Windows programs under Wine (the 32-bit velorin.scr): Wine's 32-bit
 # side and a 32-bit Mesa for it to draw with. Needs the i386 architecture.
-PKGS_WIN_I386=(wine32:i386 libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386)
+# 32-bit Wine also loads the X libraries of its own architecture at run time;
+# without them (libxcomposite1 above all) an OpenGL child window takes
+# another path and its picture is never made.
+PKGS_WIN_I386=(wine32:i386 libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386
+               libxcomposite1:i386 libxrender1:i386 libxrandr2:i386 libxinerama1:i386
+               libxi6:i386 libxcursor1:i386 libxfixes3:i386)
 # scripts/package and its tests: the installers, the .deb and its checks.
 PKGS_PACKAGE=(nsis zip unzip dpkg-dev lintian file)
 
@@ -32,11 +37,44 @@ ensure_packages() {
   fi
   log "installing: ${missing[*]}"
   if [ -z "${VELORIN_APT_UPDATED:-}" ]; then
-    apt-get update -qq >&2 || die "apt-get update failed"
+    apt_locked_wait apt-get update -qq >&2 || die "apt-get update failed"
     export VELORIN_APT_UPDATED=1
   fi
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2 \
+  DEBIAN_FRONTEND=noninteractive apt_locked_wait apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2 \
     || die "apt-get install failed for: ${missing[*]}"
+}
+
+# How long set-up waits for another package manager (unattended upgrades on a
+# fresh machine, say) to let go of dpkg's or apt's lock.
+VELORIN_APT_LOCK_WAIT="${VELORIN_APT_LOCK_WAIT:-300}"
+
+# apt_locked_wait COMMAND...: runs an apt-get command that waits for the
+# package locks instead of failing at once. apt itself waits for dpkg's lock
+# (DPkg::Lock::Timeout); a lock it does not wait for (the package lists')
+# is waited for here, trying again every few seconds. Both bounded.
+apt_locked_wait() {
+  local deadline=$((SECONDS + VELORIN_APT_LOCK_WAIT)) err rc told=""
+  err="$(mktemp)"
+  while :; do
+    rc=0
+    "$1" -o "DPkg::Lock::Timeout=$VELORIN_APT_LOCK_WAIT" "${@:2}" 2>"$err" || rc=$?
+    if [ "$rc" -eq 0 ] || ! grep -qiE 'could not get lock|unable to acquire the dpkg frontend lock|unable to lock' "$err"; then
+      cat "$err" >&2
+      rm -f "$err"
+      return "$rc"
+    fi
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      cat "$err" >&2
+      rm -f "$err"
+      log "another package manager still holds the lock after ${VELORIN_APT_LOCK_WAIT} s; giving up"
+      return "$rc"
+    fi
+    if [ -z "$told" ]; then
+      log "the package lock is $(grep -m1 -ioE 'held by process [0-9]+( \([^)]*\))?' "$err" || echo 'held by another package manager'); waiting up to ${VELORIN_APT_LOCK_WAIT} s"
+      told=1
+    fi
+    sleep 5
+  done
 }
 
 # Adds dpkg's i386 architecture when it is missing; the package lists are
