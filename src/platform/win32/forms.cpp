@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <string>
 
 namespace velorin::win32 {
 
@@ -33,14 +34,30 @@ Application& Application::Get() {
   return app;
 }
 
-void Application::Realize(Form& form) {
+bool Application::Realize(Form& form) {
   form.CreateHandle(instance_);
+  if (form.Handle() == nullptr) {
+    // Without its window a form would set up OpenGL on the whole screen's
+    // device context; nothing of it runs.
+    const DWORD error = GetLastError();
+    char text[256] = {};
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                   text, sizeof text, nullptr);
+    std::string reason = text;
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ')) {
+      reason.pop_back();
+    }
+    if (reason.empty()) reason = "error " + std::to_string(error);
+    ShowError("Cannot create the window \"" + form.Design().caption + "\": " + reason);
+    return false;
+  }
   if (mainForm_ == nullptr) mainForm_ = &form;
   // Creation runs to its end before any tick: the form's timers start after
   // FormCreate, so no frame is drawn while an error box of FormCreate waits.
   form.FormCreate();
   form.StartTimers();
   if (form.Design().visible && &form != mainForm_) form.Show();
+  return true;
 }
 
 void Application::Run() {

@@ -31,13 +31,14 @@ class Application {
 
   // Creates a form: its window (hidden), then FormCreate, then its timers.
   // The first form created becomes the main form; closing it ends Run.
+  // When the window cannot be made, says so in the error box and gives
+  // null: FormCreate never runs without a window to draw on.
   template <class F, class... Args>
   F* CreateForm(Args&&... args) {
     auto form = std::make_unique<F>(std::forward<Args>(args)...);
     F* raw = form.get();
     forms_.push_back(std::move(form));
-    Realize(*raw);
-    return raw;
+    return Realize(*raw) ? raw : nullptr;
   }
   Form* MainForm() const { return mainForm_; }
 
@@ -50,7 +51,7 @@ class Application {
   void ShowError(const std::string& message);
 
  private:
-  void Realize(Form& form);
+  bool Realize(Form& form);
   bool PreviewKey(MSG& msg);
   bool TabKey(const MSG& msg);
 

@@ -31,13 +31,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   RegistryStore store;
 
   switch (mode) {
+    // A form whose window could not be made has said why; the process ends
+    // with a failure.
     case SaverMode::FullScreen:
       session = std::make_unique<SaverSession>();
-      app.CreateForm<TForm1>(*session, store);
+      if (app.CreateForm<TForm1>(*session, store) == nullptr) return 1;
       break;
     case SaverMode::Settings:
       session = std::make_unique<SaverSession>();
-      app.CreateForm<TForm2>(*session, store);
+      if (app.CreateForm<TForm2>(*session, store) == nullptr) return 1;
       break;
     case SaverMode::Preview:
       RunPreviewMode();

@@ -14,6 +14,8 @@
 //   key VK                          one key press (down and up) by SendInput
 //   errorbox MS                     wait for the error box, print its text, press OK
 //   no-errorbox MS                  check no error box shows up within MS
+//   refuse-windows DLL              a window hook from DLL in every process until the host
+//                                   ends (refuse_windows.cpp)
 //   desktop                         print the desktop window's handle
 //   not-a-window                    print a number that names no window
 //   reg-clear | reg-dword N V | reg-text N TEXT | reg-delete N | reg-dump
@@ -536,6 +538,15 @@ void Run(const std::string& cmd, const Args& a) {
     if (ok != nullptr) SendMessageA(ok, BM_CLICK, 0, 0);
     for (int i = 0; i < 100 && IsWindow(box); ++i) Sleep(20);
     std::printf("closed=%d\n", IsWindow(box) ? 0 : 1);
+  } else if (cmd == "refuse-windows") {
+    // A window hook in every process for the rest of this host run (the
+    // DLL refuses the windows its environment names).
+    HMODULE dll = LoadLibraryA(a.at(0));
+    auto proc = dll != nullptr ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(
+                                     GetProcAddress(dll, "RefuseProc")))
+                               : nullptr;
+    HHOOK hook = proc != nullptr ? SetWindowsHookExA(WH_CBT, proc, dll, 0) : nullptr;
+    std::printf("hooked=%d\n", hook != nullptr ? 1 : 0);
   } else if (cmd == "no-errorbox") {
     const DWORD deadline = GetTickCount() + Number(a.at(0));
     HWND box = nullptr;
