@@ -39,6 +39,17 @@ void ExpectKeyClosed(const MemoryStore& st) {
   EXPECT_EQ(st.opens, st.closes);
 }
 
+// The preview never reads the store: it runs on these values, with a
+// pattern drawn at its start (Rands on; Algoritm is not used).
+TEST(PreviewSettings, AreTheFixedValues) {
+  const SaverSettings s = PreviewSettings();
+  EXPECT_EQ(s.Speed, 40);
+  EXPECT_EQ(s.Bright, 4);
+  EXPECT_EQ(s.Detail, 18);
+  EXPECT_EQ(s.Color, 3);
+  EXPECT_TRUE(s.Rands);
+}
+
 TEST(LoadSettings, NoKeyWritesTheDefaults) {
   MemoryStore st;
   SaverSettings s;
