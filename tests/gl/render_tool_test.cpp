@@ -3,7 +3,11 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -27,16 +31,24 @@ using testing::RunRenderer;
 using testing::SplitLines;
 using testing::TempDir;
 
-// --- Pinned dumps -------------------------------------------------------------
+// --- Dump lines ---------------------------------------------------------------
 
-// FNV-1a over a file's bytes: enough to tell one dump from another.
-std::uint64_t Fnv1a(const std::string& bytes) {
-  std::uint64_t h = 0xcbf29ce484222325ULL;
-  for (unsigned char c : bytes) {
-    h ^= c;
-    h *= 0x100000001b3ULL;
+struct DumpRow {
+  long row = -1, col = -1;
+  long double v[10] = {};
+};
+
+bool ParseDumpLine(const std::string& line, DumpRow& out) {
+  const char* p = line.c_str();
+  char* end = nullptr;
+  out.row = std::strtol(p, &end, 10);
+  if (*end != ',') return false;
+  out.col = std::strtol(end + 1, &end, 10);
+  for (long double& v : out.v) {
+    if (*end != ',') return false;
+    v = std::strtold(end + 1, &end);
   }
-  return h;
+  return *end == '\0';
 }
 
 std::vector<std::string> Words(const std::string& text) {
@@ -54,35 +66,199 @@ std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
-// Dumps made by an earlier build, before the grid, the state and the
-// start-up moved; every digit must stay as it was. The cases cover a
-// pattern reading the waves, both live patterns, a size rule and an
-// explicit grid, explicit phases and rates, and several colour and relief
-// modes.
+const char* const kDumpColumns[10] = {"x",         "y",   "jitter", "pattern_a", "pattern_b",
+                                      "pattern_c", "red", "green",  "blue",      "z"};
+
+// --- Pinned dumps -------------------------------------------------------------
+
+// Dumps made by an earlier build (tests/gl/pinned), before the grid, the
+// state and the start-up moved. The cases cover a pattern reading the waves,
+// both live patterns, a size rule and an explicit grid, explicit phases and
+// rates, and several colour and relief modes. To re-pin after a deliberate
+// change, write each case's dump over its file.
+struct PinnedCase {
+  const char* file;
+  const char* args;
+};
+
+const PinnedCase kPinnedCases[] = {
+    {"pattern21-waves.csv",
+     "--grid 9x13 --fractal 21 --color 5 --effects 1 --seed 7 --frames 3 --waves 0.5,-0.5"},
+    {"live-pattern4-phases-rates.csv",
+     "--size 152x112 --fractal 4 --color 10 --effects 8 --seed 9 --frames 4 --phases 1,2,3 "
+     "--rates 0.01,-0.01,0.02"},
+    {"pattern26-full-speed.csv",
+     "--grid 20x30 --fractal 26 --color 3 --effects 4 --speed 100 --seed 1 --frames 5"},
+    {"size-rule-1440x900.csv",
+     "--size 1440x900 --detail 15 --fractal 1 --color 7 --effects 2 --seed 5 --frames 2"},
+    {"live-pattern2.csv", "--grid 12x17 --fractal 2 --color 9 --effects 10 --seed 3 --frames 6"},
+};
+
+// The values are compared within a tolerance, not digit for digit. The core
+// calls fsin, fcos and fyl2x directly, and these microcoded instructions give
+// other last bits on one maker's processors than on another's for some
+// arguments. The values are 80-bit, so a few units in the last place of a
+// double leave room for that and still catch any real change. With every
+// sine, cosine and logarithm of these five runs moved by one unit in its
+// 80-bit last place (all up, all down, or each way by the argument), no value
+// moved by more than 3.3e-18, which is 0.07 double units relative where the
+// relative bound rules; the worst used 2.5% of the tolerance. Values near
+// zero come from cancellation and keep only an absolute error, hence the
+// floor. A wave moved by 1e-12 exceeds the tolerance up to 1e5-fold; another
+// frame, seed or mode, up to 1e14- to 1e16-fold.
+constexpr long double kPinRelative = 4 * DBL_EPSILON;
+constexpr long double kPinFloor = 1e-16L;  // below half a double unit at 1
+
+struct PinComparison {
+  std::string shape;               // a header, line count, unreadable line or row/col mismatch
+  long beyond = 0;                 // values outside the tolerance
+  std::vector<std::string> first;  // the first few of them, for the failure message
+
+  bool Same() const { return shape.empty() && beyond == 0; }
+  std::string Report() const {
+    std::string r = shape.empty() ? "" : shape + "\n";
+    if (beyond) r += "values beyond the tolerance: " + std::to_string(beyond) + "; the first:\n";
+    for (const std::string& line : first) r += "  " + line + "\n";
+    return r;
+  }
+};
+
+PinComparison CompareWithPin(const std::string& got, const std::string& pinned,
+                             const std::string& file) {
+  PinComparison c;
+  const std::vector<std::string> g = SplitLines(got), p = SplitLines(pinned);
+  if (g.empty() || p.empty() || g[0] != p[0]) {
+    c.shape = file + ": header " + (g.empty() ? "(none)" : g[0]) + ", pinned " +
+              (p.empty() ? "(none)" : p[0]);
+    return c;
+  }
+  if (g.size() != p.size()) {
+    c.shape = file + ": " + std::to_string(g.size()) + " lines, pinned " + std::to_string(p.size());
+    return c;
+  }
+  for (std::size_t k = 1; k < p.size(); ++k) {
+    DumpRow a, b;
+    if (!ParseDumpLine(g[k], a) || !ParseDumpLine(p[k], b) || a.row != b.row || a.col != b.col) {
+      c.shape = file + " line " + std::to_string(k + 1) + ": " + g[k] + "\n  pinned: " + p[k];
+      return c;
+    }
+    for (int v = 0; v < 10; ++v) {
+      const long double diff = std::fabs(a.v[v] - b.v[v]);
+      const long double tol = std::max(kPinRelative * std::fabs(b.v[v]), kPinFloor);
+      if (diff <= tol) continue;  // a NaN on either side is beyond
+      if (++c.beyond <= 5) {
+        char buf[320];
+        std::snprintf(buf, sizeof buf,
+                      "%s line %zu (row %ld, col %ld) %s: %.21Lg, pinned %.21Lg, differ by %.3Lg "
+                      "> %.3Lg",
+                      file.c_str(), k + 1, b.row, b.col, kDumpColumns[v], a.v[v], b.v[v], diff,
+                      tol);
+        c.first.push_back(buf);
+      }
+    }
+  }
+  return c;
+}
+
+std::string PinnedFile(const std::string& file) {
+  return ReadFile(std::string(VELORIN_PINNED_DIR) + "/" + file);
+}
+
+std::string DumpOf(const std::vector<std::string>& args, const TempDir& dir) {
+  std::vector<std::string> withDump = args;
+  withDump.insert(withDump.end(), {"--dump", dir / "cells.csv"});
+  testing::fs::remove(dir / "cells.csv");  // no earlier run's dump is read by mistake
+  const auto run = RunRenderer(withDump, dir);
+  EXPECT_EQ(run.status, 0) << run.err;
+  return ReadFile(dir / "cells.csv");
+}
+
 TEST(RenderToolDump, MatchesThePinnedDumps) {
+  TempDir dir;
+  for (const PinnedCase& pin : kPinnedCases) {
+    SCOPED_TRACE(pin.args);
+    const std::string pinned = PinnedFile(pin.file);
+    ASSERT_FALSE(pinned.empty()) << "no pinned dump " << VELORIN_PINNED_DIR << "/" << pin.file;
+    const PinComparison c = CompareWithPin(DumpOf(Words(pin.args), dir), pinned, pin.file);
+    EXPECT_TRUE(c.Same()) << c.Report();
+  }
+}
+
+// The tolerance is no blanket: a run that differs from a pinned case in one
+// setting, by one frame, or by a wave moved 1e-12 is told apart from its pin.
+TEST(RenderToolDump, PinToleranceRejectsRealChanges) {
   const struct {
-    const char* args;
-    std::uint64_t fnv;
-  } pins[] = {
-      {"--grid 9x13 --fractal 21 --color 5 --effects 1 --seed 7 --frames 3 --waves 0.5,-0.5",
-       0xc668e1494fbd4adaULL},
-      {"--size 152x112 --fractal 4 --color 10 --effects 8 --seed 9 --frames 4 --phases 1,2,3 "
-       "--rates 0.01,-0.01,0.02",
-       0xa5cbdf0fdac8d092ULL},
-      {"--grid 20x30 --fractal 26 --color 3 --effects 4 --speed 100 --seed 1 --frames 5",
-       0xcce86a0a42ad2afcULL},
-      {"--size 1440x900 --detail 15 --fractal 1 --color 7 --effects 2 --seed 5 --frames 2",
-       0xbcb5bbec58ae6938ULL},
-      {"--grid 12x17 --fractal 2 --color 9 --effects 10 --seed 3 --frames 6",
-       0xb88091ec2b42401dULL},
+    const char* change;
+    int pin;  // index into kPinnedCases
+    const char* option;
+    const char* value;
+  } cases[] = {
+      {"one more frame", 0, "--frames", "4"},
+      {"a wave moved by 1e-12", 0, "--waves", "0.5,-0.500000000001"},
+      {"another seed", 2, "--seed", "2"},
+      {"another colour mode", 4, "--color", "8"},
+      {"another relief mode (heights only)", 4, "--effects", "9"},
   };
   TempDir dir;
-  for (const auto& pin : pins) {
-    SCOPED_TRACE(pin.args);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    const PinnedCase& pin = kPinnedCases[c.pin];
     std::vector<std::string> args = Words(pin.args);
-    args.insert(args.end(), {"--dump", dir / "cells.csv"});
-    ASSERT_EQ(RunRenderer(args, dir).status, 0);
-    EXPECT_EQ(Fnv1a(ReadFile(dir / "cells.csv")), pin.fnv);
+    const auto option = std::find(args.begin(), args.end(), c.option);
+    ASSERT_NE(option, args.end());
+    *(option + 1) = c.value;
+    const PinComparison cmp = CompareWithPin(DumpOf(args, dir), PinnedFile(pin.file), pin.file);
+    EXPECT_EQ(cmp.shape, "");
+    EXPECT_GT(cmp.beyond, 0);
+  }
+}
+
+// What the comparison lets through and what it does not, on edits of one
+// line of a pinned dump: a last-bit move passes; a larger move, and any
+// change of shape or of a row or column number, fail.
+TEST(RenderToolDump, PinComparisonAllowsLastBitsOnly) {
+  const std::string pinned = PinnedFile("live-pattern2.csv");
+  const std::vector<std::string> lines = SplitLines(pinned);
+  // The line edited: the first whose z is well away from zero, so that the
+  // relative bound rules.
+  std::size_t line = 1;
+  DumpRow row;
+  while (line < lines.size() && ParseDumpLine(lines[line], row) && row.v[9] < 0.1L) ++line;
+  ASSERT_LT(line, lines.size());
+
+  auto text = [&](std::size_t k, const std::string& replacement) {
+    std::string t;
+    for (std::size_t n = 0; n < lines.size(); ++n) t += (n == k ? replacement : lines[n]) + "\n";
+    return t;
+  };
+  auto edited = [&](long col, long double z) {
+    char buf[1024];
+    int n = std::snprintf(buf, sizeof buf, "%ld,%ld", row.row, col);
+    for (int v = 0; v < 10; ++v)
+      n += std::snprintf(buf + n, sizeof buf - n, ",%.21Lg", v == 9 ? z : row.v[v]);
+    return text(line, buf);
+  };
+  long double lastBits = row.v[9];
+  for (int n = 0; n < 16; ++n) lastBits = std::nextafter(lastBits, 1.0L);
+
+  const struct {
+    const char* edit;
+    std::string text;
+    bool same;
+    long beyond;
+  } cases[] = {
+      {"z 16 units of its 80-bit last place up", edited(row.col, lastBits), true, 0},
+      {"z 1e-14 relative up", edited(row.col, row.v[9] * (1 + 1e-14L)), false, 1},
+      {"a column number changed", edited(row.col + 1, row.v[9]), false, 0},
+      {"header renamed", text(0, "row,col,x,y,jitter,a,b,c,red,green,blue,z"), false, 0},
+      {"last line missing", pinned.substr(0, pinned.rfind('\n', pinned.size() - 2) + 1), false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edit);
+    ASSERT_NE(c.text, pinned);
+    const PinComparison cmp = CompareWithPin(c.text, pinned, "live-pattern2.csv");
+    EXPECT_EQ(cmp.Same(), c.same) << cmp.Report();
+    EXPECT_EQ(cmp.beyond, c.beyond) << cmp.Report();
   }
 }
 
@@ -181,24 +357,6 @@ TEST(RenderToolPng, StandsStillAtSpeedZeroAndMovesOtherwise) {
 }
 
 // --- Cell dumps -------------------------------------------------------------
-
-struct DumpRow {
-  long row = -1, col = -1;
-  long double v[10] = {};
-};
-
-bool ParseDumpLine(const std::string& line, DumpRow& out) {
-  const char* p = line.c_str();
-  char* end = nullptr;
-  out.row = std::strtol(p, &end, 10);
-  if (*end != ',') return false;
-  out.col = std::strtol(end + 1, &end, 10);
-  for (long double& v : out.v) {
-    if (*end != ',') return false;
-    v = std::strtold(end + 1, &end);
-  }
-  return *end == '\0';
-}
 
 struct DumpCase {
   const char* name;
