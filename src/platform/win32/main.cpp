@@ -12,6 +12,7 @@
 #include "platform/win32/registry_store.h"
 #include "platform/win32/saver_window.h"
 #include "platform/win32/settings_window.h"
+#include "platform/win32/system_gl.h"
 #include "app/session.h"
 
 using namespace velorin;
@@ -25,6 +26,20 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   Application& app = Application::Get();
   app.Initialize(instance);
   app.SetTitle("Velorin Screensaver");
+
+  // OpenGL before any window or pixel format (system_gl.h). The password
+  // change draws nothing and runs without it.
+  if (mode != SaverMode::Password) {
+    std::string error;
+    if (!LoadSystemGl(error)) {
+      // The display dialog starts a preview whenever the saver is picked
+      // and drops it by destroying the area, which a process waiting in a
+      // box would not notice: boxes would pile up behind the dialog. The
+      // empty area says enough there; the other modes say why.
+      if (mode != SaverMode::Preview) app.ShowError(error);
+      return 1;
+    }
+  }
 
   // The session and the settings store, for the modes that draw.
   std::unique_ptr<SaverSession> session;

@@ -6,6 +6,7 @@
 
 #include "app/command_line.h"
 #include "platform/win32/fpu_guard.h"
+#include "platform/win32/system_library.h"
 
 namespace velorin::win32 {
 
@@ -24,10 +25,6 @@ Fn Lookup(HMODULE module, const char* name) {
 }
 
 }  // namespace
-
-HMODULE LoadSystemLibrary(const char* name) {
-  return LoadLibraryExA(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-}
 
 bool VerifySaverPassword(HWND owner) {
   // The provider's code and its dialog may leave the FPU changed.

@@ -18,9 +18,4 @@ bool VerifySaverPassword(HWND owner);
 // the function is missing.
 void ChangeSaverPassword();
 
-// A library from the system folder only, never one beside the program or in
-// the current folder (whoever can write there must not get code run in the
-// user's session). Null when it is not there or cannot be loaded.
-HMODULE LoadSystemLibrary(const char* name);
-
 }  // namespace velorin::win32
