@@ -26,12 +26,14 @@ ext Ulp(ext v) {
 struct Check {
   std::string failure;
   long worse = 0;
-  // The fast value may differ from the instruction's by one unit in its last
-  // place (the instructions themselves are not correctly rounded), never more.
+  // The instructions are not correctly rounded, and their last bit differs
+  // between processor makers, while the tables are the same everywhere: a
+  // fast value within one unit in the last place of one maker's instruction
+  // is within two of another's. Never more.
   void Compare(const char* name, ext x, ext fast, ext exact) {
     const ext diff = std::fabs(fast - exact);
-    if (diff <= Ulp(exact) && std::signbit(fast) == std::signbit(exact)) return;
-    if (diff <= Ulp(exact) && exact == 0) return;
+    if (diff <= 2 * Ulp(exact) && std::signbit(fast) == std::signbit(exact)) return;
+    if (diff <= 2 * Ulp(exact) && exact == 0) return;
     ++worse;
     if (failure.empty()) {
       char buf[200];

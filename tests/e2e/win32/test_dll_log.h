@@ -1,4 +1,4 @@
-// Shared by the test stand-ins for the system's password libraries: one
+// Shared by the test stand-ins for system libraries and the window hook: one
 // line appended to the file that VELORIN_TEST_LOG names, per event.
 #pragma once
 
