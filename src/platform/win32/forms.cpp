@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/win32/make_window.h"
+
 namespace velorin::win32 {
 
 namespace {
@@ -144,24 +146,25 @@ void Form::StartTimers() {
 
 void Form::CreateHandle(HINSTANCE instance) {
   backgroundBrush_ = CreateSolidBrush(design_.background);
-  WNDCLASSEXA wc = {};
-  wc.cbSize = sizeof wc;
-  // A window that draws with OpenGL keeps its own device context.
-  wc.style = CS_OWNDC | CS_DBLCLKS;
-  wc.lpfnWndProc = &Form::WindowProc;
-  wc.hInstance = instance;
-  wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(1));
-  wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-  wc.hbrBackground = backgroundBrush_;
-  wc.lpszClassName = design_.className;
-  RegisterClassExA(&wc);  // a second form of the same class finds it registered
-
   if (design_.systemScaled) MakeThreadDpiUnaware();
   const RECT r = OuterRect(design_.clientWidth, design_.clientHeight, design_.style,
                            design_.exStyle, design_.borderWidth);
-  CreateWindowExA(design_.exStyle, design_.className, design_.caption.c_str(),
-                  design_.style & ~WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, r.right - r.left,
-                  r.bottom - r.top, nullptr, nullptr, instance, this);
+  WindowDesign w;
+  w.className = design_.className;
+  w.proc = &Form::WindowProc;
+  w.classStyle = CS_DBLCLKS;
+  w.background = backgroundBrush_;
+  w.icon = LoadIconA(instance, MAKEINTRESOURCEA(1));
+  w.cursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+  w.caption = design_.caption.c_str();
+  w.style = design_.style & ~WS_VISIBLE;
+  w.exStyle = design_.exStyle;
+  w.left = CW_USEDEFAULT;
+  w.top = CW_USEDEFAULT;
+  w.width = r.right - r.left;
+  w.height = r.bottom - r.top;
+  w.createParam = this;
+  MakeWindow(w);  // WM_NCCREATE sets handle_
   if (handle_ != nullptr && !controls_.empty()) CreateControls(instance);
 }
 

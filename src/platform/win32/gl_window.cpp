@@ -4,6 +4,7 @@
 
 #include "gl/gl_scene.h"
 #include "platform/win32/fpu_guard.h"
+#include "platform/win32/make_window.h"
 
 namespace velorin::win32 {
 
@@ -22,17 +23,15 @@ void SetupPixelFormat(HDC deviceContext) {
 }
 
 HWND CreatePictureWindow(HWND parent, int left, int top, int width, int height) {
-  static const char kClassName[] = "VelorinPicture";
-  HINSTANCE instance = GetModuleHandleA(nullptr);
-  WNDCLASSA wc = {};
-  wc.style = CS_OWNDC;
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.hInstance = instance;
-  // No background brush: every frame covers the whole window.
-  wc.lpszClassName = kClassName;
-  RegisterClassA(&wc);  // a second picture finds it registered
-  return CreateWindowExA(0, kClassName, "", WS_CHILD | WS_VISIBLE | WS_DISABLED | WS_CLIPSIBLINGS,
-                         left, top, width, height, parent, nullptr, instance, nullptr);
+  WindowDesign d;
+  d.className = "VelorinPicture";
+  d.style = WS_CHILD | WS_VISIBLE | WS_DISABLED | WS_CLIPSIBLINGS;
+  d.left = left;
+  d.top = top;
+  d.width = width;
+  d.height = height;
+  d.parent = parent;
+  return MakeWindow(d);
 }
 
 void GlWindow::Attach(HWND window, const SurfaceState& state, int viewportBottom) {

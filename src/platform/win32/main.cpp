@@ -19,9 +19,13 @@ using namespace velorin;
 using namespace velorin::win32;
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  // The C runtime's splitting of the command line at blanks.
+  // The command line, read once here: the C runtime's splitting at blanks.
+  // The second argument names the preview area or the password dialog's
+  // owner; a handle travels as a sign-extended 32-bit number.
   const std::string first = __argc > 1 ? __argv[1] : "";
+  const std::string second = __argc > 2 ? __argv[2] : "";
   const SaverMode mode = ModeFromLetter(ModeLetter(first));
+  const HWND handle = reinterpret_cast<HWND>(static_cast<INT_PTR>(StrToIntOrZero(second)));
 
   Application& app = Application::Get();
   app.Initialize(instance);
@@ -50,17 +54,17 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     // with a failure.
     case SaverMode::FullScreen:
       session = std::make_unique<SaverSession>();
-      if (app.CreateForm<TForm1>(*session, store) == nullptr) return 1;
+      if (app.CreateForm<SaverWindow>(*session, store) == nullptr) return 1;
       break;
     case SaverMode::Settings:
       session = std::make_unique<SaverSession>();
-      if (app.CreateForm<TForm2>(*session, store) == nullptr) return 1;
+      if (app.CreateForm<SettingsWindow>(*session, store) == nullptr) return 1;
       break;
     case SaverMode::Preview:
-      RunPreviewMode();
+      RunPreviewMode(handle);
       break;
     case SaverMode::Password:
-      ChangeSaverPassword();
+      ChangeSaverPassword(handle);
       break;
   }
   app.Run();

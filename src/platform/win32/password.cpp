@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/command_line.h"
 #include "platform/win32/fpu_guard.h"
 #include "platform/win32/system_library.h"
 
@@ -62,18 +61,12 @@ bool VerifySaverPassword(HWND owner) {
   return result;
 }
 
-void ChangeSaverPassword() {
+void ChangeSaverPassword(HWND parent) {
   FpuTrapMask masked;
   HMODULE library = LoadSystemLibrary("MPR.DLL");
   if (!Loaded(library)) return;
   const auto change = Lookup<PwdChangePasswordAFn>(library, "PwdChangePasswordA");
-  if (change != nullptr) {
-    const std::string second = __argc > 2 ? __argv[2] : "";
-    // A handle travels as a sign-extended 32-bit number.
-    const HWND parent =
-        reinterpret_cast<HWND>(static_cast<INT_PTR>(StrToIntOrZero(second)));
-    change("SCRSAVE", parent, 0, nullptr);
-  }
+  if (change != nullptr) change("SCRSAVE", parent, 0, nullptr);
   FreeLibrary(library);
 }
 

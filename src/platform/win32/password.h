@@ -14,8 +14,8 @@ namespace velorin::win32 {
 bool VerifySaverPassword(HWND owner);
 
 // Asks the password provider to change the saver password, for the window
-// the second command-line argument names; does nothing when the library or
+// `parent` (the handle the system passed); does nothing when the library or
 // the function is missing.
-void ChangeSaverPassword();
+void ChangeSaverPassword(HWND parent);
 
 }  // namespace velorin::win32

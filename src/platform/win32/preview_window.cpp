@@ -1,82 +1,109 @@
 #include "platform/win32/preview_window.h"
 
-#include <memory>
-#include <string>
+#include <atomic>
+#include <cstdint>
 
-#include "app/command_line.h"
 #include "app/session.h"
+#include "app/shell_rules.h"
 #include "platform/win32/gl_window.h"
+#include "platform/win32/make_window.h"
 #include "platform/win32/password.h"
-#include "platform/win32/saver_window.h"
 #include "settings/saver_settings.h"
 
 namespace velorin::win32 {
 
-HWND PreviewWindow = nullptr;
-std::atomic<std::uint8_t> PreviewQuit{0};
-
 namespace {
 
-// The preview's session and its window's device and OpenGL contexts, used
-// on the user-interface thread only. Nothing is released before the process
-// ends.
-std::unique_ptr<SaverSession> PreviewSession;
-GlWindow PreviewGl;
+// The popup's size when no preview area is given.
+constexpr int kPopupWidth = 640;
+constexpr int kPopupHeight = 480;
 
-}  // namespace
+// Everything the preview holds, owned by RunPreviewMode for the whole run;
+// the window procedure reaches it through the window, the repaint thread
+// through its parameter. Nothing is released before the process ends.
+struct Preview {
+  // Written once before the repaint thread starts.
+  HWND window = nullptr;
+  // 1 once a key was allowed to end the preview (PreviewQuit); written by
+  // the window procedure, read by the repaint thread.
+  std::atomic<std::uint8_t> quit{0};
+  // Used on the user-interface thread only.
+  SaverSession session;
+  GlWindow gl;
+};
 
-void RunPreviewMode() {
-  const std::string second = __argc > 2 ? __argv[2] : "";
-  // A handle travels as a sign-extended 32-bit number.
-  HWND parent = reinterpret_cast<HWND>(static_cast<INT_PTR>(StrToIntOrZero(second)));
-  int width = kPopupWidth;
-  int height = kPopupHeight;
-  if (parent != nullptr) {
-    if (!IsWindow(parent)) return;
-    RECT r = {};
-    GetWindowRect(parent, &r);
-    width = r.right - r.left;
-    height = r.bottom - r.top;
-  }
-  PreviewSession = std::make_unique<SaverSession>();
-  // Without a window of our own (the area went away meanwhile) the context
-  // would be made on the whole screen's device context: stop here instead.
-  if (CreatePreviewWindow(width, height, parent) == nullptr) return;
+Preview* Of(HWND window) {
+  return reinterpret_cast<Preview*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+}
 
-  HANDLE thread = CreateThread(nullptr, 0, PreviewRepaintThread, nullptr, 0, nullptr);
-  if (thread != nullptr) CloseHandle(thread);
-
-  MSG msg;
-  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
+LRESULT CALLBACK PreviewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_NCCREATE:
+      SetWindowLongPtrA(window, GWLP_USERDATA,
+                        reinterpret_cast<LONG_PTR>(
+                            reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams));
+      return 1;
+    case WM_PAINT:
+      // Left invalid on purpose: the next WM_PAINT comes as soon as the
+      // queue is empty, so frames follow each other as fast as they draw.
+      if (Preview* p = Of(window)) p->gl.Frame(p->session);
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    case WM_KEYDOWN:
+      if (Preview* p = Of(window)) {
+        p->quit.store(VerifySaverPassword(window) ? 1 : 0, std::memory_order_relaxed);
+      }
+      return 0;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+      return 0;
+    default:
+      return DefWindowProcA(window, message, wParam, lParam);
   }
 }
 
-HWND CreatePreviewWindow(int width, int height, HWND parent) {
-  HINSTANCE instance = GetModuleHandleA(nullptr);
-  WNDCLASSA wc = {};
+// Invalidates the window every 40 ms until a key may end the preview, then
+// posts WM_DESTROY to it. No OpenGL, grid, settings or random source here.
+DWORD WINAPI RepaintThread(LPVOID parameter) {
+  Preview& p = *static_cast<Preview*>(parameter);
+  ShowWindow(p.window, SW_SHOW);
+  UpdateWindow(p.window);
+  do {
+    InvalidateRect(p.window, nullptr, FALSE);
+    Sleep(40);
+  } while (p.quit.load(std::memory_order_relaxed) == 0);
+  PostMessageA(p.window, WM_DESTROY, 0, 0);
+  return 0;
+}
+
+// The window, the fixed settings, the grid and the OpenGL context. Null when
+// the window could not be made.
+HWND CreatePreviewWindow(Preview& p, int width, int height, HWND area) {
+  WindowDesign d;
   // A device context of its own: the pixel format is set once per window and
   // must be set on this window, never on the dialog's (another process's)
   // window, which a class sharing its parent's context would reach.
-  wc.style = CS_OWNDC;
-  wc.lpfnWndProc = PreviewWindowProc;
-  wc.hInstance = instance;
-  wc.lpszClassName = kPreviewClassName;
-  RegisterClassA(&wc);
-
-  HWND window;
-  if (parent != nullptr) {
-    window = CreateWindowExA(0, kPreviewClassName, "MySaver", WS_CHILD | WS_VISIBLE | WS_DISABLED,
-                             0, 0, width, height, parent, nullptr, instance, nullptr);
+  d.className = "VelorinPreview";
+  d.proc = PreviewWindowProc;
+  d.caption = "MySaver";
+  d.width = width;
+  d.height = height;
+  d.createParam = &p;
+  if (area != nullptr) {
+    d.style = WS_CHILD | WS_VISIBLE | WS_DISABLED;
+    d.parent = area;
   } else {
-    window = CreateWindowExA(0, kPreviewClassName, "MySaver", WS_POPUP | WS_VISIBLE, 0, 0, width,
-                             height, nullptr, nullptr, instance, nullptr);
-    if (window != nullptr) {
-      SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOREDRAW);
-    }
+    d.style = WS_POPUP | WS_VISIBLE;
   }
+  HWND window = MakeWindow(d);
   if (window == nullptr) return nullptr;
+  if (area == nullptr) {
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOREDRAW);
+  }
 
   // Fixed settings and a pattern drawn afresh from 1..30; 50 rows whatever
   // the size, the columns in proportion (bounded to the grid's capacity).
@@ -86,48 +113,39 @@ HWND CreatePreviewWindow(int width, int height, HWND parent) {
   start.viewWidth = width;
   start.viewHeight = height;
   start.seed = ClockSeed();
-  PreviewSession->Start(start);
+  p.session.Start(start);
 
-  PreviewWindow = window;
-  PreviewGl.Attach(window, PreviewSession->State(), 0);
+  p.window = window;
+  p.gl.Attach(window, p.session.State(), 0);
   return window;
 }
 
-DWORD WINAPI PreviewRepaintThread(LPVOID) {
-  ShowWindow(PreviewWindow, SW_SHOW);
-  UpdateWindow(PreviewWindow);
-  do {
-    InvalidateRect(PreviewWindow, nullptr, FALSE);
-    Sleep(40);
-  } while (PreviewQuit.load(std::memory_order_relaxed) == 0);
-  PostMessageA(PreviewWindow, WM_DESTROY, 0, 0);
-  return 0;
-}
+}  // namespace
 
-void PaintPreview() { PreviewGl.Frame(*PreviewSession); }
+void RunPreviewMode(HWND area) {
+  int width = kPopupWidth;
+  int height = kPopupHeight;
+  if (area != nullptr) {
+    if (!IsWindow(area)) return;
+    RECT r = {};
+    GetWindowRect(area, &r);
+    width = r.right - r.left;
+    height = r.bottom - r.top;
+  }
+  // Lives until the process ends: the repaint thread may still be asleep
+  // when the loop ends.
+  static Preview preview;
+  // Without a window of our own (the area went away meanwhile) the context
+  // would be made on the whole screen's device context: stop here instead.
+  if (CreatePreviewWindow(preview, width, height, area) == nullptr) return;
 
-LRESULT CALLBACK PreviewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_PAINT:
-      // Left invalid on purpose: the next WM_PAINT comes as soon as the
-      // queue is empty, so frames follow each other as fast as they draw.
-      PaintPreview();
-      return 0;
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
-    case WM_NCCREATE:
-      return 1;
-    case WM_KEYDOWN:
-      PreviewQuit.store(VerifySaverPassword(window) ? 1 : 0, std::memory_order_relaxed);
-      return 0;
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-      return 0;
-    default:
-      return DefWindowProcA(window, message, wParam, lParam);
+  HANDLE thread = CreateThread(nullptr, 0, RepaintThread, &preview, 0, nullptr);
+  if (thread != nullptr) CloseHandle(thread);
+
+  MSG msg;
+  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
   }
 }
 

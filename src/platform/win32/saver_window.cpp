@@ -1,15 +1,11 @@
 #include "platform/win32/saver_window.h"
 
-#include <cstdlib>
-
+#include "app/shell_rules.h"
 #include "platform/win32/fpu_guard.h"
 
 namespace velorin::win32 {
 
 namespace {
-
-// The cursor position at the last mouse check, in screen coordinates.
-POINT LastCursorPos = {0, 0};
 
 FormDesign SaverDesign() {
   FormDesign d;
@@ -26,29 +22,15 @@ FormDesign SaverDesign() {
 
 }  // namespace
 
-std::uint64_t ClockSeed() {
-  LARGE_INTEGER counter = {};
-  QueryPerformanceCounter(&counter);
-  return static_cast<std::uint64_t>(counter.QuadPart) ^
-         (static_cast<std::uint64_t>(GetTickCount64()) << 32);
-}
-
-TForm1::TForm1(SaverSession& session, SettingsStore& store)
+SaverWindow::SaverWindow(SaverSession& session, SettingsStore& store)
     : Form(SaverDesign()), session_(session), store_(store) {
-  Timer1 = AddTimer(30, [this] { Timer1Timer(); });
+  frameTimer_ = AddTimer(30, [this] { OnFrame(); });
 }
 
-void TForm1::FormCreate() {
+void SaverWindow::FormCreate() {
   SessionStart start;
-  const SettingsOutcome loaded = LoadSettings(start.settings, store_);
-  if (!loaded.ok) {
-    // Recovery after a failed read: tell the user, then go on with what was
-    // read and the defaults for the rest, in memory only; the value that
-    // failed stays in the registry as it is.
-    Application::Get().ShowError(loaded.message);
-    ApplyDefaultsFrom(start.settings, loaded.failedField);
-  }
-
+  start.settings =
+      LoadOrRecover(store_, [](const std::string& m) { Application::Get().ShowError(m); });
   SetClientSize(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
   start.rule = SizingRule::FullScreen;
   start.viewWidth = ClientWidth();
@@ -58,35 +40,35 @@ void TForm1::FormCreate() {
 
   gl_.Attach(Handle(), session_.State(), 0);
 
-  GetCursorPos(&LastCursorPos);
+  GetCursorPos(&lastCursorPos_);
   FpuTrapMask masked;
   SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, 1, nullptr, 0);
   ShowCursor(FALSE);
 }
 
-void TForm1::Timer1Timer() { gl_.Frame(session_); }
+void SaverWindow::OnFrame() { gl_.Frame(session_); }
 
-void TForm1::FormKeyDown(WORD& /*key*/, UINT /*shiftState*/) {
+void SaverWindow::FormKeyDown(WORD& /*key*/, UINT /*shiftState*/) {
   if (Active()) EndSaver();
 }
 
-void TForm1::FormMouseMove(UINT /*shiftState*/, int /*x*/, int /*y*/) {
+// The event's own coordinates are not used: the cursor's screen position is.
+void SaverWindow::FormMouseMove(UINT /*shiftState*/, int /*x*/, int /*y*/) {
   POINT p = {0, 0};
   GetCursorPos(&p);
-  if (std::abs(p.x - LastCursorPos.x) > kMouseJumpLimit ||
-      std::abs(p.y - LastCursorPos.y) > kMouseJumpLimit) {
+  if (IsMouseJump(lastCursorPos_.x, lastCursorPos_.y, p.x, p.y)) {
     EndSaver();
   } else {
-    LastCursorPos = p;
+    lastCursorPos_ = p;
   }
 }
 
-void TForm1::EndSaver() {
+void SaverWindow::EndSaver() {
   ShowCursor(TRUE);
   Close();
 }
 
-bool TForm1::FormCloseQuery() {
+bool SaverWindow::FormCloseQuery() {
   gl_.Detach();
   FpuTrapMask masked;
   SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, 0, nullptr, 0);

@@ -1,4 +1,5 @@
-// TForm1: the full-screen saver window.
+// The full-screen saver window (TForm1): the picture over the whole primary
+// display until a key or a mouse jump ends it.
 #pragma once
 
 #include <windows.h>
@@ -10,30 +11,26 @@
 
 namespace velorin::win32 {
 
-class TForm1 final : public Form {
+class SaverWindow final : public Form {
  public:
-  TForm1(SaverSession& session, SettingsStore& store);
+  SaverWindow(SaverSession& session, SettingsStore& store);
 
   void FormCreate() override;
-  void Timer1Timer();
   void FormKeyDown(WORD& key, UINT shiftState) override;
   void FormMouseMove(UINT shiftState, int x, int y) override;
   bool FormCloseQuery() override;
 
  private:
+  // The 30 ms frame tick (Timer1Timer).
+  void OnFrame();
   void EndSaver();
 
   SaverSession& session_;
   SettingsStore& store_;
   GlWindow gl_;  // DeviceContext and RenderContext
-  Timer* Timer1 = nullptr;
+  Timer* frameTimer_ = nullptr;
+  // The cursor at the last mouse check, in screen coordinates.
+  POINT lastCursorPos_ = {0, 0};
 };
-
-// A mouse-move that lands more than this many pixels from the last position
-// on either axis ends the saver.
-constexpr int kMouseJumpLimit = 100;
-
-// A seed from the clock, for the random source of a starting saver.
-std::uint64_t ClockSeed();
 
 }  // namespace velorin::win32

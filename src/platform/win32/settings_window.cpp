@@ -5,9 +5,8 @@
 #include <algorithm>
 #include <string>
 
+#include "app/shell_rules.h"
 #include "platform/win32/fpu_guard.h"
-#include "platform/win32/saver_window.h"
-#include "settings/settings_table.h"
 
 namespace velorin::win32 {
 
@@ -53,8 +52,29 @@ ControlDesign At(int left, int top, int width, int height, std::string text = {}
   return c;
 }
 
+// Where each setting's controls sit, in tab order: a caption above a slider,
+// or for Random the check box with its caption on its left.
+struct SettingPlace {
+  SettingsField field;
+  ControlDesign caption;
+  ControlDesign control;
+};
+const SettingPlace kPlaces[] = {
+    {kFieldSpeed, At(9, 384, 44, 20), At(3, 408, 140, 12)},
+    {kFieldBright, At(9, 440, 49, 20), At(3, 464, 140, 12)},
+    {kFieldAlgoritm, At(163, 384, 48, 20), At(157, 408, 180, 12)},
+    {kFieldDetail, At(163, 440, 57, 20), At(156, 464, 180, 12)},
+    {kFieldRands, {}, At(256, 385, 74, 17)},
+    {kFieldColor, At(356, 384, 37, 20), At(356, 408, 150, 12)},
+};
+
 ControlDesign Hidden(ControlDesign c) {
   c.visible = false;
+  return c;
+}
+
+ControlDesign WithText(ControlDesign c, std::string text) {
+  c.text = std::move(text);
   return c;
 }
 
@@ -66,47 +86,32 @@ std::string FractalCaption(std::int32_t algoritm) {
 
 }  // namespace
 
-TForm2::TForm2(SaverSession& session, SettingsStore& store)
+SettingsWindow::SettingsWindow(SaverSession& session, SettingsStore& store)
     : Form(SettingsDesign()), session_(session), store_(store) {
-  const auto slider = [this](SettingsField field, ControlDesign design) {
-    return AddControl<TrackBar>(std::move(design), SpecOf(field).low, SpecOf(field).high);
-  };
-  StaticText1 = AddControl<StaticText>(At(9, 384, 44, 20, Label(kFieldSpeed)));
-  TrackBar1 = slider(kFieldSpeed, At(3, 408, 140, 12));
-  StaticText2 = AddControl<StaticText>(At(9, 440, 49, 20, Label(kFieldBright)));
-  TrackBar2 = slider(kFieldBright, At(3, 464, 140, 12));
-  StaticText3 = AddControl<StaticText>(At(163, 384, 48, 20, Label(kFieldAlgoritm)));
-  TrackBar3 = slider(kFieldAlgoritm, At(157, 408, 180, 12));
-  StaticText4 = AddControl<StaticText>(At(163, 440, 57, 20, Label(kFieldDetail)));
-  TrackBar4 = slider(kFieldDetail, At(156, 464, 180, 12));
-  CheckBox1 = AddControl<CheckBox>(At(256, 385, 74, 17, Label(kFieldRands)));
-  StaticText6 = AddControl<StaticText>(At(356, 384, 37, 20, Label(kFieldColor)));
-  TrackBar5 = slider(kFieldColor, At(356, 408, 150, 12));
-  StaticText5 = AddControl<StaticText>(Hidden(At(360, 460, 26, 20, "FPS")));
-  Button1 = AddControl<Button>(At(10, 505, 120, 25, " Save Settings"));
-  Button2 = AddControl<Button>(At(426, 505, 75, 25, "Cancel"));
-
-  TrackBar1->OnChange = [this] { TrackBar1Change(); };
-  TrackBar2->OnChange = [this] { TrackBar2Change(); };
-  TrackBar3->OnChange = [this] { TrackBar3Change(); };
-  TrackBar4->OnChange = [this] { TrackBar4Change(); };
-  TrackBar5->OnChange = [this] { TrackBar5Change(); };
-  CheckBox1->OnClick = [this] { CheckBox1Click(); };
-  Button1->OnClick = [this] { Button1Click(); };
-  Button2->OnClick = [this] { Button2Click(); };
-  Timer = AddTimer(30, [this] { TimerTimer(); });
-  Timer2 = AddTimer(1000, [this] { Timer2Timer(); });
+  for (const SettingPlace& place : kPlaces) {
+    const SettingsField field = place.field;
+    if (field == kFieldRands) {
+      randomBox_ = AddControl<CheckBox>(WithText(place.control, Label(field)));
+      randomBox_->OnClick = [this] { OnRandom(); };
+      continue;
+    }
+    captions_[field] = AddControl<StaticText>(WithText(place.caption, Label(field)));
+    sliders_[field] = AddControl<TrackBar>(place.control, SpecOf(field).low, SpecOf(field).high);
+    sliders_[field]->OnChange = [this, field] { OnSlider(field); };
+  }
+  fpsLabel_ = AddControl<StaticText>(Hidden(At(360, 460, 26, 20, "FPS")));
+  saveButton_ = AddControl<Button>(At(10, 505, 120, 25, " Save Settings"));
+  cancelButton_ = AddControl<Button>(At(426, 505, 75, 25, "Cancel"));
+  saveButton_->OnClick = [this] { OnSave(); };
+  cancelButton_->OnClick = [this] { OnCancel(); };
+  frameTimer_ = AddTimer(30, [this] { OnFrame(); });
+  fpsTimer_ = AddTimer(1000, [this] { OnSecond(); });
 }
 
-void TForm2::FormCreate() {
+void SettingsWindow::FormCreate() {
   SessionStart start;
-  const SettingsOutcome loaded = LoadSettings(start.settings, store_);
-  if (!loaded.ok) {
-    // As in the saver window: tell the user, then go on with what was read
-    // and the defaults for the rest, in a window that fully works.
-    Application::Get().ShowError(loaded.message);
-    ApplyDefaultsFrom(start.settings, loaded.failedField);
-  }
+  start.settings =
+      LoadOrRecover(store_, [](const std::string& m) { Application::Get().ShowError(m); });
   // Values from an edited registry are brought into the sliders' ranges,
   // so the window edits, draws and saves what it shows.
   ClampToRanges(start.settings);
@@ -120,13 +125,13 @@ void TForm2::FormCreate() {
   // The settings are already what the controls are set to, so the change
   // handlers this runs find nothing to change.
   const SaverSettings& s = session_.Settings();
-  CheckBox1->SetChecked(s.Rands);
-  TrackBar1->SetPosition(s.Speed);
-  TrackBar2->SetPosition(s.Bright);
-  TrackBar3->SetPosition(s.Algoritm);
-  TrackBar4->SetPosition(s.Detail);
-  TrackBar5->SetPosition(s.Color);
-  StaticText3->SetText(FractalCaption(s.Algoritm));
+  randomBox_->SetChecked(s.Rands);
+  for (const SettingPlace& place : kPlaces) {
+    if (sliders_[place.field] != nullptr) {
+      sliders_[place.field]->SetPosition(GetSetting(s, place.field));
+    }
+  }
+  captions_[kFieldAlgoritm]->SetText(FractalCaption(s.Algoritm));
 
   SetSize(520, 570);
   // A system whose frame is wider than the one this size was made for
@@ -147,57 +152,50 @@ void TForm2::FormCreate() {
   glClearColor(0.753f, 0.753f, 0.753f, 0.0f);
 }
 
-void TForm2::TimerTimer() {
+void SettingsWindow::OnFrame() {
   gl_.Frame(session_);
-  ++FrameCount;
+  ++frameCount_;
 }
 
-void TForm2::Timer2Timer() {
-  StaticText5->SetText("FPS " + std::to_string(FrameCount));
-  FrameCount = 0;
+void SettingsWindow::OnSecond() {
+  fpsLabel_->SetText("FPS " + std::to_string(frameCount_));
+  frameCount_ = 0;
 }
 
-void TForm2::FormKeyDown(WORD& key, UINT /*shiftState*/) {
+void SettingsWindow::FormKeyDown(WORD& key, UINT /*shiftState*/) {
   if (key != VK_ESCAPE) return;
   key = 0;
   Close();
 }
 
-void TForm2::TrackBar1Change() { session_.ChangeSetting(kFieldSpeed, TrackBar1->Position()); }
-void TForm2::TrackBar2Change() { session_.ChangeSetting(kFieldBright, TrackBar2->Position()); }
-
-void TForm2::TrackBar3Change() {
-  const int position = TrackBar3->Position();
-  if (position == session_.Settings().Algoritm) return;
-  session_.ChangeSetting(kFieldAlgoritm, position);  // a new pattern and new phases
-  StaticText3->SetText(FractalCaption(position));
+// A new pattern or detail regenerates (a new pattern with new phases); the
+// same one does nothing. The others show from the next frame.
+void SettingsWindow::OnSlider(SettingsField field) {
+  const int position = sliders_[field]->Position();
+  const bool regenerated = session_.ChangeSetting(field, position);
+  if (regenerated && field == kFieldAlgoritm) captions_[field]->SetText(FractalCaption(position));
 }
 
-// A new detail sizes the grid anew and regenerates; the same one does nothing.
-void TForm2::TrackBar4Change() { session_.ChangeSetting(kFieldDetail, TrackBar4->Position()); }
-
-void TForm2::TrackBar5Change() { session_.ChangeSetting(kFieldColor, TrackBar5->Position()); }
-
 // Random takes effect at the next start, or when saved; the picture stays.
-void TForm2::CheckBox1Click() { session_.ChangeSetting(kFieldRands, CheckBox1->Checked() ? 1 : 0); }
+void SettingsWindow::OnRandom() { session_.ChangeSetting(kFieldRands, randomBox_->Checked() ? 1 : 0); }
 
-void TForm2::Button1Click() {
+void SettingsWindow::OnSave() {
   const SettingsOutcome saved = SaveSettings(session_.Settings(), store_);
   // A failed write is told; the window keeps running with what it holds.
   if (!saved.ok) Application::Get().ShowError(saved.message);
 }
 
-void TForm2::Button2Click() { Close(); }
+void SettingsWindow::OnCancel() { Close(); }
 
-bool TForm2::FormCloseQuery() {
+bool SettingsWindow::FormCloseQuery() {
   gl_.Detach();
   return true;
 }
 
 // No tick reaches the picture once its context is gone.
-void TForm2::FormClose() {
-  Timer->SetEnabled(false);
-  Timer2->SetEnabled(false);
+void SettingsWindow::FormClose() {
+  frameTimer_->SetEnabled(false);
+  fpsTimer_->SetEnabled(false);
 }
 
 }  // namespace velorin::win32
