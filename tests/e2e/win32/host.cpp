@@ -5,6 +5,7 @@
 //   launch EXE [ARGS...]            start EXE with ARGS, print its pid
 //   wait-window PID MS              wait for PID's visible "Velorin" window
 //   wait-exit PID MS                wait for PID to end, print its exit code
+//   wait-launched MS                the same for this run's last launch
 //   kill PID                        end PID at once (clean-up after a failure)
 //   watch PID MS                    until PID ends: count the windows it made
 //   spi                             SPI_GETSCREENSAVERRUNNING
@@ -180,6 +181,9 @@ struct Args {
 //                                   process uses cannot be read from here
 
 const char kSettingsCaption[] = "Velorin Settings";
+
+// The process the last "launch" step started.
+HANDLE LastLaunched = nullptr;
 
 struct FindByCaption {
   DWORD pid;
@@ -406,7 +410,9 @@ void Run(const std::string& cmd, const Args& a) {
     }
     std::printf("pid=%lu\n", pi.dwProcessId);
     CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    // Kept, so that its exit code can be read however soon it ends.
+    if (LastLaunched != nullptr) CloseHandle(LastLaunched);
+    LastLaunched = pi.hProcess;
   } else if (cmd == "wait-window") {
     const DWORD pid = Number(a.at(0));
     const DWORD deadline = GetTickCount() + Number(a.at(1));
@@ -442,6 +448,18 @@ void Run(const std::string& cmd, const Args& a) {
     DWORD code = 0;
     GetExitCodeProcess(h, &code);
     CloseHandle(h);
+    if (rc == WAIT_OBJECT_0) {
+      std::printf("exited=1\ncode=%lu\n", code);
+    } else {
+      std::printf("exited=0\n");
+    }
+  } else if (cmd == "wait-launched") {
+    // The last launch of this host run: its exit code even when it ended
+    // before this step (a process id may no longer name it then).
+    if (LastLaunched == nullptr) Fail("nothing launched");
+    const DWORD rc = WaitForSingleObject(LastLaunched, Number(a.at(0)));
+    DWORD code = 0;
+    GetExitCodeProcess(LastLaunched, &code);
     if (rc == WAIT_OBJECT_0) {
       std::printf("exited=1\ncode=%lu\n", code);
     } else {
