@@ -71,7 +71,7 @@ class SaverSession {
   // as PrepareFrame followed by EmitFrame.
   template <class Draw>
   void FrameInChunks(Draw&& draw) {
-    pipeline_.Run(*state_, *pool_, Transcendentals::Instructions, draw);
+    pipeline_.Run(*state_, *pool_, draw);
   }
 
   // The session's worker threads.

@@ -38,25 +38,17 @@ void ComputePoints(SaverState& s, std::int32_t rowBegin, std::int32_t rowEnd);
 // straightforward form, kept as the reference for the fast one.
 void PrepareFrame(SaverState& s);
 
-// Which sine and logarithm the fast pass uses: the x87 instructions (the
-// same bits as the reference), or the table-driven forms of fast_math.h,
-// within one unit in the last place of them. The instructions are the
-// default: on the machines measured so far the tables were not faster
-// inside the pass (scripts/bench shows both).
-enum class Transcendentals { Instructions, Tables };
-
 // The per-point pass as the saver runs it: the same values as ComputePoints,
 // with the modes chosen once per frame and one kernel per row. `memo` keeps
 // terms of a point's X alone between the rows one thread does.
 void ComputePointsFast(SaverState& s, std::int32_t rowBegin, std::int32_t rowEnd,
-                       ColumnTerms& memo, Transcendentals form = Transcendentals::Instructions);
+                       ColumnTerms& memo);
 
 // Rows per block when the fast pass is split across threads.
 constexpr std::int32_t kPointRowBlock = 8;
 
 // PrepareFrame with the fast pass split across the pool's threads; the same
 // values for any number of threads.
-void PrepareFrameFast(SaverState& s, WorkerPool& pool,
-                      Transcendentals form = Transcendentals::Instructions);
+void PrepareFrameFast(SaverState& s, WorkerPool& pool);
 
 }  // namespace velorin

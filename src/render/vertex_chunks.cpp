@@ -154,7 +154,7 @@ void VertexChunk::RecordRows(const SurfaceState& s, std::int32_t rowBegin, std::
   }
 }
 
-void FramePipeline::Begin(SaverState& s, WorkerPool& pool, Transcendentals form) {
+void FramePipeline::Begin(SaverState& s, WorkerPool& pool) {
   AdvancePhases(s);
   BuildRotationMatrix(s);
   const std::int32_t rows = s.LastRow();  // cell rows; points are rows 0..rows
@@ -165,7 +165,7 @@ void FramePipeline::Begin(SaverState& s, WorkerPool& pool, Transcendentals form)
   for (ColumnTerms& memo : memos_) memo.Fit(cols + 1);
   if (rows <= 0 || cols <= 0) {
     pool.ParallelFor(rows + 1, kPointRowBlock, [&](std::int32_t b, std::int32_t e, int w) {
-      ComputePointsFast(s, b, e, memos_[static_cast<std::size_t>(w)], form);
+      ComputePointsFast(s, b, e, memos_[static_cast<std::size_t>(w)]);
     });
     return;
   }
@@ -183,7 +183,7 @@ void FramePipeline::Begin(SaverState& s, WorkerPool& pool, Transcendentals form)
   // The first band with every thread.
   const std::int32_t firstPoints = bandRows_ < rows ? bandRows_ + 1 : rows + 1;
   pool.ParallelFor(firstPoints, kPointRowBlock, [&](std::int32_t b, std::int32_t e, int w) {
-    ComputePointsFast(s, b, e, memos_[static_cast<std::size_t>(w)], form);
+    ComputePointsFast(s, b, e, memos_[static_cast<std::size_t>(w)]);
   });
   pool.ParallelFor(static_cast<std::int32_t>(chunks), 1, [&](std::int32_t b, std::int32_t e, int) {
     for (std::int32_t k = b; k < e; ++k) {
@@ -196,16 +196,15 @@ void FramePipeline::Begin(SaverState& s, WorkerPool& pool, Transcendentals form)
 
 // Band b records cell rows [b*bandRows, (b+1)*bandRows) and so needs point
 // rows up to (b+1)*bandRows; the rows up to b*bandRows came with band b-1.
-void FramePipeline::StartPoints(SaverState& s, WorkerPool& pool, Transcendentals form,
-                                std::int32_t band) {
+void FramePipeline::StartPoints(SaverState& s, WorkerPool& pool, std::int32_t band) {
   const std::int32_t rows = s.LastRow();
   const std::int32_t first = band * bandRows_ + 1;
   const std::int32_t end = (band + 1) * bandRows_ < rows ? (band + 1) * bandRows_ + 1 : rows + 1;
   SaverState* state = &s;
   std::vector<ColumnTerms>* memos = &memos_;
   // A band has only a few rows: one row per block keeps the threads even.
-  pool.Start(end - first, 1, [state, memos, form, first](std::int32_t b, std::int32_t e, int w) {
-    ComputePointsFast(*state, first + b, first + e, (*memos)[static_cast<std::size_t>(w)], form);
+  pool.Start(end - first, 1, [state, memos, first](std::int32_t b, std::int32_t e, int w) {
+    ComputePointsFast(*state, first + b, first + e, (*memos)[static_cast<std::size_t>(w)]);
   });
 }
 

@@ -94,13 +94,13 @@ class FramePipeline {
   static constexpr std::int32_t kCellsPerChunk = 2048;
 
   template <class Draw>
-  void Run(SaverState& s, WorkerPool& pool, Transcendentals form, Draw&& draw) {
-    Begin(s, pool, form);
+  void Run(SaverState& s, WorkerPool& pool, Draw&& draw) {
+    Begin(s, pool);
     for (std::int32_t b = 0; b < bands_; ++b) {
       std::vector<VertexChunk>& set = sets_[b % 2];
       const std::size_t half = set.size() / 2;
       const bool next = b + 1 < bands_;
-      if (next) StartPoints(s, pool, form, b + 1);
+      if (next) StartPoints(s, pool, b + 1);
       for (std::size_t k = 0; k < half; ++k) DrawIfAny(set[k], draw);
       pool.Help();  // drawn: share what is left of the band's points
       pool.Wait();
@@ -119,8 +119,8 @@ class FramePipeline {
 
   // Phases, rotation, and the first band computed and recorded; leaves
   // bands_ at 0 for a grid without cells (whose points are still done).
-  void Begin(SaverState& s, WorkerPool& pool, Transcendentals form);
-  void StartPoints(SaverState& s, WorkerPool& pool, Transcendentals form, std::int32_t band);
+  void Begin(SaverState& s, WorkerPool& pool);
+  void StartPoints(SaverState& s, WorkerPool& pool, std::int32_t band);
   void StartRecording(const SaverState& s, WorkerPool& pool, std::int32_t band);
 
   std::vector<VertexChunk> sets_[2];
