@@ -13,7 +13,7 @@
 #include "render/frame.h"
 #include "render/saver_state.h"
 #include "render/triangles.h"
-#include "render/vertex_chunks.h"
+#include "render/frame_pipeline.h"
 #include "surface/worker_pool.h"
 
 namespace {

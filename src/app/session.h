@@ -10,7 +10,7 @@
 
 #include "render/frame.h"
 #include "render/saver_state.h"
-#include "render/vertex_chunks.h"
+#include "render/frame_pipeline.h"
 #include "settings/grid_sizing.h"
 #include "settings/saver_settings.h"
 #include "surface/worker_pool.h"

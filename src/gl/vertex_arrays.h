@@ -16,7 +16,7 @@
 
 #include <cstddef>
 
-#include "render/vertex_chunks.h"
+#include "render/vertex_chunk.h"
 
 namespace velorin {
 

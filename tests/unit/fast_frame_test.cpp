@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "render/frame.h"
-#include "render/vertex_chunks.h"
+#include "render/frame_pipeline.h"
 #include "surface/worker_pool.h"
 #include "test_support.h"
 
