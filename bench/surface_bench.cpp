@@ -10,10 +10,10 @@
 #include <map>
 #include <memory>
 
+#include "reference/triangles.h"
 #include "render/frame.h"
-#include "render/saver_state.h"
-#include "render/triangles.h"
 #include "render/frame_pipeline.h"
+#include "render/saver_state.h"
 #include "surface/worker_pool.h"
 
 namespace {

@@ -15,8 +15,9 @@ namespace velorin {
 // and the rotation, then band by band the per-point pass over the band's
 // rows and the recording of its cells into vertex chunks, done by the
 // pool's workers while the caller draws the band before (draw(chunk), in
-// stream order). Every value and the stream are those of PrepareFrame and
-// EmitTriangles; memory stays at two bands of chunks whatever the grid.
+// stream order). The values are those of PrepareFrameFast and the stream
+// that of RecordRows over every row, for any number of threads; memory
+// stays at two bands of chunks whatever the grid.
 class FramePipeline {
  public:
   // About this many cells go into one chunk.

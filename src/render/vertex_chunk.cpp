@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-
 namespace velorin {
 
 namespace {
@@ -19,7 +18,6 @@ bool OutsideInterior(const Vec3f& p) {
 void VertexChunk::Clear() {
   size_ = 0;
   runs_.clear();
-  holding_ = false;
 }
 
 void VertexChunk::StartRun(bool clipped) {
@@ -34,42 +32,6 @@ void VertexChunk::Reserve(std::size_t vertices) {
   for (std::size_t k = 0; k < size_; ++k) bigger[k] = data_[k];
   data_ = std::move(bigger);
   capacity_ = grown;
-}
-
-void VertexChunk::Append(const Normal& n, const Corner& a, const Corner& b, const Corner& c) {
-  Reserve(size_ + 3);
-  ArrayVertex* out = data_.get() + size_;
-  out[0] = {n, a.colour, a.pos};
-  out[1] = {n, b.colour, b.pos};
-  out[2] = {n, c.colour, c.pos};
-  size_ += 3;
-  runs_.back().count += 3;
-}
-
-void VertexChunk::Triangle(const Normal& n, const Corner& a, const Corner& b, const Corner& c) {
-  if (!holding_) {
-    heldNormal_ = n;
-    held_[0] = a;
-    held_[1] = b;
-    held_[2] = c;
-    holding_ = true;
-    return;
-  }
-  holding_ = false;
-  const bool clipped = OutsideInterior(held_[0].pos) || OutsideInterior(held_[1].pos) ||
-                       OutsideInterior(held_[2].pos) || OutsideInterior(a.pos) ||
-                       OutsideInterior(b.pos) || OutsideInterior(c.pos);
-  StartRun(clipped);
-  Append(heldNormal_, held_[0], held_[1], held_[2]);
-  Append(n, a, b, c);
-}
-
-void VertexChunk::End() {
-  if (!holding_) return;
-  holding_ = false;
-  StartRun(OutsideInterior(held_[0].pos) || OutsideInterior(held_[1].pos) ||
-           OutsideInterior(held_[2].pos));
-  Append(heldNormal_, held_[0], held_[1], held_[2]);
 }
 
 void VertexChunk::Prepare(std::int32_t rows, std::int32_t cols) {

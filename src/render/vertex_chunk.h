@@ -1,9 +1,9 @@
 // The triangle stream recorded as vertex arrays, for drawing with a few
-// array draws instead of millions of immediate-mode calls. A chunk holds a
-// stretch of the stream in order (normal, colour and position per vertex,
-// the normal repeated for a triangle's three vertices), cut into runs of
-// cells that may need clipping and cells that cannot (see NeedsClipping).
-// The two triangles of a cell always share a run.
+// array draws. A chunk holds a stretch of the stream in order (normal,
+// colour and position per vertex, the normal repeated for a triangle's three
+// vertices), cut into runs of cells that may need clipping and cells that
+// cannot (see OutsideInterior). The two triangles of a cell always share a
+// run.
 #pragma once
 
 #include <cstddef>
@@ -38,14 +38,6 @@ class VertexChunk {
  public:
   void Clear();
 
-  // As a stream sink: triangles come in cells of two.
-  void Begin() { holding_ = false; }
-  void Triangle(const Normal& n, const Corner& a, const Corner& b, const Corner& c);
-  void End();
-
-  std::size_t Triangles() const { return size_ / 3; }
-  // Whether the first triangle of a cell waits for its partner.
-  bool Holding() const { return holding_; }
   const ArrayVertex* Vertices() const { return data_.get(); }
   std::size_t VertexCount() const { return size_; }
   const std::vector<VertexRun>& Runs() const { return runs_; }
@@ -55,25 +47,22 @@ class VertexChunk {
   // threads allocate lands in arenas of their own and stays resident.
   void Prepare(std::int32_t rows, std::int32_t cols);
 
-  // Appends the cells of rows [rowBegin, rowEnd) exactly as EmitTriangles
-  // streams them, converting each grid point to single precision once per
-  // row rather than once per cell corner.
+  // Appends the cells of rows [rowBegin, rowEnd), cut to the grid's cell
+  // rows, rows outer. Even rows split along p00-p11, odd rows along
+  // p01-p10; every triangle runs counter-clockwise seen from +Z and carries
+  // FaceNormal of its corners. Each grid point is converted to single
+  // precision once per row rather than once per cell corner.
   void RecordRows(const SurfaceState& s, std::int32_t rowBegin, std::int32_t rowEnd);
 
  private:
   void StartRun(bool clipped);
   void Reserve(std::size_t vertices);
-  void Append(const Normal& n, const Corner& a, const Corner& b, const Corner& c);
 
   // Vertices, written in place; grown, never shrunk.
   std::unique_ptr<ArrayVertex[]> data_;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
   std::vector<VertexRun> runs_;
-  // The first triangle of a cell until its partner comes (sink use).
-  Normal heldNormal_{};
-  Corner held_[3]{};
-  bool holding_ = false;
   // Two rows of corners (RecordRows).
   std::vector<Corner> upper_, lower_;
   std::vector<unsigned char> upperOut_, lowerOut_;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "reference/triangles.h"
 #include "render/frame.h"
 #include "render/frame_pipeline.h"
 #include "surface/worker_pool.h"
@@ -212,7 +213,7 @@ TEST(FastFrame, TermsOfXOrYAloneAreKeptOnlyForTheSamePosition) {
   }
 }
 
-// The stream as EmitTriangles gives it, recorded by a plain sink.
+// A stream flattened to vertices, each with the clipping flag of its run.
 struct Recorded {
   std::vector<ArrayVertex> vertices;
   std::vector<bool> clipped;  // per vertex
@@ -222,6 +223,20 @@ struct Recorded {
         vertices.push_back(chunk.Vertices()[v]);
         clipped.push_back(run.clipped);
       }
+  }
+  // The stream as EmitTriangles gives it. A cell (two triangles) is clipped
+  // when any of its corners lies outside the view's interior.
+  void Add(const std::vector<velorin_test::Tri>& tris) {
+    for (std::size_t t = 0; t + 1 < tris.size(); t += 2) {
+      bool outside = false;
+      for (std::size_t k = t; k < t + 2; ++k)
+        for (const Corner& c : tris[k].v) outside = outside || OutsideInterior(c.pos);
+      for (std::size_t k = t; k < t + 2; ++k)
+        for (const Corner& c : tris[k].v) {
+          vertices.push_back({tris[k].n, c.colour, c.pos});
+          clipped.push_back(outside);
+        }
+    }
   }
 };
 
@@ -244,10 +259,10 @@ TEST(FastFrame, PipelinedFrameIsTheStraightforwardFrameAndStream) {
         fast->Grid.CellZ[10][20] = 1.5L;
       }
       PrepareFrame(*ref);
-      VertexChunk whole;
+      velorin_test::RecordingSink whole;
       EmitTriangles(*ref, whole);
       Recorded expected;
-      expected.Add(whole);
+      expected.Add(whole.tris);
       Recorded got;
       int chunks = 0;
       pipeline.Run(*fast, pool, [&](const VertexChunk& c) {

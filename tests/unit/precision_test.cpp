@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "reference/triangles.h"
 #include "render/frame.h"
-#include "render/triangles.h"
 #include "surface/generator.h"
 #include "test_support.h"
 

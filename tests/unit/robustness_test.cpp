@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "reference/triangles.h"
 #include "render/frame.h"
-#include "render/triangles.h"
 #include "settings/grid_sizing.h"
 #include "surface/generator.h"
 #include "test_support.h"
