@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 
+#include "reference/frame.h"
 #include "reference/triangles.h"
 #include "render/frame.h"
 #include "render/frame_pipeline.h"

@@ -1,8 +1,8 @@
-// The per-point pass as the saver runs it: the same formulas as ColourCell
-// and ReliefCell, in the same order per point, but with the pattern, colour
-// and relief modes chosen once per frame and each row done kernel by kernel
-// (triples, then colours, then heights), so the inner loops carry no mode
-// tests. ColourCell and ReliefCell stay the reference it is checked against.
+// The per-point pass: the colour modes, the fold and the relief modes, with
+// the pattern, colour and relief modes chosen once per frame and each row
+// done kernel by kernel (triples, then colours, then heights), so the inner
+// loops carry no mode tests. The tests keep a plain point-by-point copy of
+// these formulas and check this pass against it bit for bit.
 #include <array>
 #include <utility>
 #include <vector>
@@ -151,8 +151,8 @@ inline ext Relief(ext S, ext J, ext r, ext gr, ext b, ext last) {
   return last;
 }
 
-// Fold, inline: the same five reflections.
-inline ext FoldInline(ext value) {
+// Colour folded back towards 0..1: each reflection at 5, 4, 3, 2, 1 in turn.
+inline ext Fold(ext value) {
   if (value > 5.0L) value = 10.0L - value;
   if (value > 4.0L) value = 8.0L - value;
   if (value > 3.0L) value = 6.0L - value;
@@ -190,9 +190,9 @@ void FinishRow(const SaverState& s, SurfaceGrid& g, std::int32_t i, std::int32_t
     } else {
       Colour<ColourMode>(t.u[j], t.v[j], t.w[j], r, gr, b);
     }
-    r = FoldInline(r);
-    gr = FoldInline(gr);
-    b = FoldInline(b);
+    r = Fold(r);
+    gr = Fold(gr);
+    b = Fold(b);
     red[j] = r;
     green[j] = gr;
     blue[j] = b;

@@ -12,6 +12,7 @@
 
 #include "app/session.h"
 #include "platform/headless/offscreen_gl.h"
+#include "reference/frame.h"
 #include "reference/gl_frame.h"
 #include "render/vertex_chunk.h"
 #include "gl/gl_scene.h"

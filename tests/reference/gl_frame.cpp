@@ -1,8 +1,8 @@
 #include "reference/gl_frame.h"
 
 #include "gl/gl_api.h"
+#include "reference/frame.h"
 #include "reference/triangles.h"
-#include "render/frame.h"
 
 namespace velorin {
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "reference/frame.h"
 #include "reference/triangles.h"
 #include "render/frame.h"
 #include "render/frame_pipeline.h"

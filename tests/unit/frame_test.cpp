@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "reference/frame.h"
 #include "render/frame.h"
 #include "surface/generator.h"
 #include "test_support.h"

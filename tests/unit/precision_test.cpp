@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "reference/frame.h"
 #include "reference/triangles.h"
 #include "render/frame.h"
 #include "surface/generator.h"

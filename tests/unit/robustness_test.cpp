@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "reference/frame.h"
 #include "reference/triangles.h"
 #include "render/frame.h"
 #include "settings/grid_sizing.h"
