@@ -1,8 +1,9 @@
-// The per-point pass: the colour modes, the fold and the relief modes, with
-// the pattern, colour and relief modes chosen once per frame and each row
-// done kernel by kernel (triples, then colours, then heights), so the inner
-// loops carry no mode tests. The tests keep a plain point-by-point copy of
-// these formulas and check this pass against it bit for bit.
+// The per-point pass: every point's colour (colour mode, then the fold) and
+// height (relief mode). The pattern, colour and relief modes are chosen once
+// per frame and each row is done kernel by kernel (triples, then colours,
+// then heights), so the inner loops carry no mode tests. The tests keep a
+// plain point-by-point copy of these formulas and check this pass against
+// it bit for bit.
 #include <array>
 #include <utility>
 #include <vector>
