@@ -1,9 +1,9 @@
 // Whole frames at 1920x1080 on the offscreen context (Mesa's software
 // renderer without a display): clear, the CPU side, the drawing and
 // glFinish, as velorin-render does them. The straightforward path (the
-// reference CPU side and one immediate-mode batch), the immediate batch
-// after the fast CPU side, and vertex arrays on one and on two threads.
-// Prints the fastest of several frames for each.
+// reference CPU side and one immediate-mode batch), and the saver's vertex
+// chunks on one and on two threads. Prints the fastest of several frames
+// for each.
 #include <GL/gl.h>
 #include <malloc.h>
 
@@ -15,6 +15,7 @@
 #include "app/session.h"
 #include "gl/gl_scene.h"
 #include "platform/headless/offscreen_gl.h"
+#include "reference/gl_frame.h"
 
 namespace {
 
@@ -48,17 +49,15 @@ int main(int argc, char** argv) {
   const Config configs[] = {{"defaults", 1, 3, 4}, {"heaviest", 4, 3, 1}};
   const struct {
     const char* name;
-    GlPath path;
     int threads;
-    bool reference;  // the straightforward CPU side
-  } paths[] = {{"straightforward", GlPath::Immediate, 1, true},
-               {"immediate, 1 thread", GlPath::Immediate, 1, false},
-               {"arrays, 1 thread", GlPath::Arrays, 1, false},
-               {"arrays, 2 threads", GlPath::Arrays, 2, false}};
-  std::printf("%-10s %-22s %10s %8s %12s %12s\n", "1920x1080", "path", "frame ms", "fps",
-              "x straight", "x immediate");
+    bool reference;  // the straightforward path
+  } paths[] = {{"straightforward", 1, true},
+               {"arrays, 1 thread", 1, false},
+               {"arrays, 2 threads", 2, false}};
+  std::printf("%-10s %-22s %10s %8s %12s\n", "1920x1080", "path", "frame ms", "fps",
+              "x straight");
   for (const Config& c : configs) {
-    double straight = 0, immediate = 0;
+    double straight = 0;
     for (const auto& p : paths) {
       SessionStart start;
       start.settings = DefaultSettings();
@@ -78,18 +77,16 @@ int main(int argc, char** argv) {
         const auto t0 = std::chrono::steady_clock::now();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         if (p.reference)
-          RenderFrame(session.State(), p.path);
+          RenderFrame(session.State());
         else
-          RenderFrame(session, p.path);
+          RenderFrame(session);
         glFinish();
         const double ms = Ms(std::chrono::steady_clock::now() - t0);
         if (f > 0 && ms < best) best = ms;  // the first frame warms the driver up
       }
       if (p.reference) straight = best;
-      if (!p.reference && p.path == GlPath::Immediate) immediate = best;
       std::printf("%-10s %-22s %10.1f %8.1f", c.name, p.name, best, 1000.0 / best);
       if (!p.reference) std::printf(" %11.2fx", straight / best);
-      if (p.path == GlPath::Arrays) std::printf(" %11.2fx", immediate / best);
       std::printf("\n");
       std::fflush(stdout);
     }

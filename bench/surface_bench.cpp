@@ -4,17 +4,17 @@
 // point, the stream cell by cell) and the fast one the saver uses (path 1:
 // modes chosen per frame, the work split across `threads`, the stream
 // recorded into vertex chunks), so that every figure has its baseline from
-// the same run. Path 2 is path 1 with the table-driven sine and logarithm.
+// the same run.
 #include <benchmark/benchmark.h>
 
 #include <map>
 #include <memory>
 
+#include "reference/frame.h"
+#include "reference/triangles.h"
 #include "render/frame.h"
+#include "render/frame_pipeline.h"
 #include "render/saver_state.h"
-#include "render/triangles.h"
-#include "render/vertex_chunks.h"
-#include "surface/fast_math.h"
 #include "surface/worker_pool.h"
 
 namespace {
@@ -89,8 +89,6 @@ void BM_RenderFrameCpu(benchmark::State& b) {
   s.Settings.Bright = static_cast<int>(b.range(3));
   s.Settings.Speed = 50;
   const bool fast = b.range(4) != 0;
-  const auto form = b.range(4) == 2 ? velorin::Transcendentals::Tables
-                                    : velorin::Transcendentals::Instructions;
   velorin::WorkerPool& pool = Pool(static_cast<int>(b.range(5)));
   velorin::GenerateSurface(s);
   ChecksumSink sink;
@@ -98,7 +96,7 @@ void BM_RenderFrameCpu(benchmark::State& b) {
   for (auto _ : b) {
     if (fast) {
       // What the GL thread does with a chunk, minus the driver.
-      pipeline.Run(s, pool, form, [&](const velorin::VertexChunk& c) {
+      pipeline.Run(s, pool, [&](const velorin::VertexChunk& c) {
         sink.sum += c.Vertices()[c.VertexCount() - 1].pos.z + static_cast<float>(c.Runs().size());
       });
     } else {
@@ -129,7 +127,6 @@ void FrameArgs(benchmark::internal::Benchmark* bm) {
       bm->Args({g, 1, 3, 4, p[0], p[1]});  // the defaults
       bm->Args({g, 4, 3, 1, p[0], p[1]});  // live pattern 4 with relief 1: the heaviest
     }
-    bm->Args({g, 4, 3, 1, 2, 1});  // the heaviest with the table-driven functions
   }
 }
 
@@ -143,35 +140,6 @@ BENCHMARK(BM_RenderFrameCpu)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5)
     ->UseRealTime();
-
-// The transcendental functions: the x87 instructions against the table-driven
-// forms, over the arguments live pattern 4 and the relief give them. Which is
-// faster depends on the processor.
-template <class F>
-void RunOverArguments(benchmark::State& b, F f) {
-  velorin::ExtendedPrecisionScope precision;
-  static velorin::ext args[4096];
-  for (int i = 0; i < 4096; ++i) args[i] = static_cast<velorin::ext>((i * 2654435761u) % 100000) / 8000.0L - 6.0L;
-  velorin::ext acc = 0;
-  for (auto _ : b) {
-    for (int i = 0; i < 4096; ++i) acc += f(args[i]);
-  }
-  benchmark::DoNotOptimize(acc);
-  b.SetItemsProcessed(b.iterations() * 4096);
-}
-
-void BM_SinInstruction(benchmark::State& b) { RunOverArguments(b, [](velorin::ext x) { return velorin::Sin(x); }); }
-void BM_SinTable(benchmark::State& b) { RunOverArguments(b, [](velorin::ext x) { return velorin::FastSin(x); }); }
-void BM_LnInstruction(benchmark::State& b) {
-  RunOverArguments(b, [](velorin::ext x) { return velorin::Ln(x * x + 0.01L); });
-}
-void BM_LnTable(benchmark::State& b) {
-  RunOverArguments(b, [](velorin::ext x) { return velorin::FastLn(x * x + 0.01L); });
-}
-BENCHMARK(BM_SinInstruction);
-BENCHMARK(BM_SinTable);
-BENCHMARK(BM_LnInstruction);
-BENCHMARK(BM_LnTable);
 
 }  // namespace
 

@@ -10,8 +10,7 @@
 
 #include "render/frame.h"
 #include "render/saver_state.h"
-#include "render/triangles.h"
-#include "render/vertex_chunks.h"
+#include "render/frame_pipeline.h"
 #include "settings/grid_sizing.h"
 #include "settings/saver_settings.h"
 #include "surface/worker_pool.h"
@@ -67,26 +66,15 @@ class SaverSession {
 
   // PrepareFrame and the stream in one, as vertex chunks: each band of
   // chunks goes to draw(chunk), in stream order, while the session's
-  // workers compute and record the next band. The same values and stream
-  // as PrepareFrame followed by EmitFrame.
+  // workers compute and record the next band.
   template <class Draw>
   void FrameInChunks(Draw&& draw) {
-    pipeline_.Run(*state_, *pool_, Transcendentals::Instructions, draw);
-  }
-
-  // The session's worker threads.
-  WorkerPool& Pool() { return *pool_; }
-
-  // The frame's triangle stream into `sink`.
-  template <class Sink>
-  void EmitFrame(Sink& sink) const {
-    EmitTriangles(*state_, sink);
+    pipeline_.Run(*state_, *pool_, draw);
   }
 
   const SaverState& State() const { return *state_; }
   SaverState& State() { return *state_; }
   const SaverSettings& Settings() const { return state_->Settings; }
-  SizingRule Rule() const { return rule_; }
 
  private:
   GridSize SizeFor(std::int32_t viewWidth, std::int32_t viewHeight) const;

@@ -2,38 +2,7 @@
 
 #include "gl/gl_api.h"
 
-#include "render/frame.h"
-#include "render/triangles.h"
-#include "gl/vertex_arrays.h"
-
 namespace velorin {
-
-namespace {
-
-// Immediate mode, exactly the calls of the stream: one normal per triangle,
-// then colour and position per vertex.
-struct GlImmediateSink {
-  void Begin() { glBegin(GL_TRIANGLES); }
-  void Triangle(const Normal& n, const Corner& a, const Corner& b, const Corner& c) {
-    glNormal3fv(&n.x);
-    glColor3fv(&a.colour.x);
-    glVertex3fv(&a.pos.x);
-    glColor3fv(&b.colour.x);
-    glVertex3fv(&b.pos.x);
-    glColor3fv(&c.colour.x);
-    glVertex3fv(&c.pos.x);
-  }
-  void End() { glEnd(); }
-};
-
-// Drawing happens on one thread; the chunk buffers are kept between frames.
-VertexArraySink& ArraySink() {
-  static VertexArraySink sink;
-  return sink;
-}
-
-
-}  // namespace
 
 void InitGL(const SurfaceState& s, int viewportBottom) {
   static const GLfloat kLightAmbient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
@@ -71,28 +40,26 @@ void InitGL(const SurfaceState& s, int viewportBottom) {
   glEnable(GL_LIGHT0);
 }
 
-void DrawTriangles(const SurfaceState& s, GlPath path) {
-  if (path == GlPath::Immediate) {
-    GlImmediateSink sink;
-    EmitTriangles(s, sink);
-    return;
-  }
-  EmitTriangles(s, ArraySink());
-}
-
-void RenderFrame(SaverState& s, GlPath path) {
-  PrepareFrame(s);
-  DrawTriangles(s, path);
-}
-
-void RenderFrame(SaverSession& session, GlPath path) {
-  if (path == GlPath::Immediate) {
-    session.PrepareFrame();
-    DrawTriangles(session.State(), path);
-    return;
-  }
+void RenderFrame(SaverSession& session) {
   // Each band drawn here while the session's workers make the next.
   session.FrameInChunks([](const VertexChunk& chunk) { DrawChunk(chunk); });
+}
+
+void DrawChunk(const VertexChunk& chunk) {
+  const ArrayVertex* v = chunk.Vertices();
+  if (chunk.VertexCount() == 0) return;
+  const GLsizei stride = static_cast<GLsizei>(sizeof(ArrayVertex));
+  glEnableClientState(GL_NORMAL_ARRAY);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glNormalPointer(GL_FLOAT, stride, &v[0].normal.x);
+  glColorPointer(3, GL_FLOAT, stride, &v[0].colour.x);
+  glVertexPointer(3, GL_FLOAT, stride, &v[0].pos.x);
+  for (const VertexRun& run : chunk.Runs())
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glDisableClientState(GL_COLOR_ARRAY);
+  glDisableClientState(GL_NORMAL_ARRAY);
 }
 
 }  // namespace velorin

@@ -5,24 +5,32 @@
 
 #include "app/session.h"
 #include "render/saver_state.h"
+#include "render/vertex_chunk.h"
 
 namespace velorin {
-
-// How the stream reaches OpenGL: one glBegin/glEnd batch of immediate-mode
-// calls, or client vertex arrays drawn in ordered chunks. Both give the same
-// pixels; the arrays are much faster on software renderers.
-enum class GlPath { Immediate, Arrays };
 
 // Viewport (0, viewportBottom, ViewWidth, ViewHeight), the square
 // orthographic projection, culling, normalisation, lighting and material.
 void InitGL(const SurfaceState& s, int viewportBottom);
 
-// One frame: the CPU side (phases, rotation, per-point pass), then the
-// triangle stream. The caller clears before and swaps after.
-void RenderFrame(SaverSession& session, GlPath path = GlPath::Arrays);
-void RenderFrame(SaverState& s, GlPath path = GlPath::Arrays);
+// One frame: the CPU side (phases, rotation, per-point pass) and the
+// triangle stream, recorded into vertex chunks by the session's workers and
+// drawn here band by band. The caller clears before and swaps after.
+void RenderFrame(SaverSession& session);
 
-// Only the drawing of the stream, for callers that prepared the frame.
-void DrawTriangles(const SurfaceState& s, GlPath path = GlPath::Arrays);
+// Draws a recorded chunk through client vertex arrays, one array draw per
+// run, in order.
+//
+// Cells that reach outside the view volume (the outermost ones, and any
+// corner lifted beyond the depth range) are drawn in draws of their own. A
+// driver sends every draw that holds such a vertex through its clipping
+// stage, whose cost grows with the size of the draw; keeping them apart lets
+// the interior go the fast way. Draws follow the stream's order, so a later
+// triangle still covers an earlier one exactly as in a single batch.
+//
+// The two triangles of a cell always share a draw: a software renderer may
+// rasterise a pair that forms a flat-shaded rectangle as one rectangle,
+// which rounds differently from two lone triangles.
+void DrawChunk(const VertexChunk& chunk);
 
 }  // namespace velorin

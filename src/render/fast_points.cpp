@@ -1,32 +1,19 @@
-// The per-point pass as the saver runs it: the same formulas as ColourCell
-// and ReliefCell, in the same order per point, but with the pattern, colour
-// and relief modes chosen once per frame and each row done kernel by kernel
-// (triples, then colours, then heights), so the inner loops carry no mode
-// tests. ColourCell and ReliefCell stay the reference it is checked against.
+// The per-point pass: every point's colour (colour mode, then the fold) and
+// height (relief mode). The pattern, colour and relief modes are chosen once
+// per frame and each row is done kernel by kernel (triples, then colours,
+// then heights), so the inner loops carry no mode tests. The tests keep a
+// plain point-by-point copy of these formulas and check this pass against
+// it bit for bit.
 #include <array>
 #include <utility>
 #include <vector>
 
 #include "render/frame.h"
-#include "surface/fast_math.h"
 #include "surface/worker_pool.h"
 
 namespace velorin {
 
 namespace {
-
-// The transcendental functions the kernels use: the x87 instructions, or
-// the table-driven forms that follow them to one unit in the last place.
-struct InstructionMath {
-  static ext Sin(ext x) { return velorin::Sin(x); }
-  static ext Ln(ext x) { return velorin::Ln(x); }
-};
-
-struct TableMath {
-  static ext Sin(ext x) { return FastSin(x); }
-  static ext Ln(ext x) { return FastLn(x); }
-};
-
 
 struct RowScratch {
   ext u[kMaxGridCols + 1];
@@ -34,7 +21,6 @@ struct RowScratch {
   ext w[kMaxGridCols + 1];
 };
 
-template <class FrameMath>
 void LivePattern2Row(const SaverState& s, std::int32_t i, std::int32_t n, RowScratch& t) {
   const ext waveA = s.WaveA, waveB = s.WaveB;
   const ext* xs = s.Grid.CellX[i];
@@ -49,7 +35,7 @@ void LivePattern2Row(const SaverState& s, std::int32_t i, std::int32_t n, RowScr
       const ext b1 = b / (Sq(Sq(a) + b) + c0) + waveB;
       a = a1;
       b = b1;
-      c[k + 1] = 0.3L * FrameMath::Ln(Sq(a) + Sq(b) + 0.1L);
+      c[k + 1] = 0.3L * Ln(Sq(a) + Sq(b) + 0.1L);
     }
     t.u[j] = c[3];
     t.v[j] = c[2];
@@ -59,7 +45,6 @@ void LivePattern2Row(const SaverState& s, std::int32_t i, std::int32_t n, RowScr
 
 // The first step's sines are of 2X and 2Y alone: kept per column in `memo`
 // (for the very X they were made from) and per row.
-template <class FrameMath>
 void LivePattern4Row(const SaverState& s, std::int32_t i, std::int32_t n, RowScratch& t,
                      ColumnTerms& memo) {
   const ext waveA = s.WaveA, waveB = s.WaveB;
@@ -75,21 +60,21 @@ void LivePattern4Row(const SaverState& s, std::int32_t i, std::int32_t n, RowScr
     ext b = 2.0L * Y;
     if (!set.valid[j] || !(set.x[j] == X)) {
       set.x[j] = X;
-      set.first[j] = FrameMath::Sin(a);
+      set.first[j] = Sin(a);
       set.valid[j] = 1;
     }
     if (!haveY || !(lastY == Y)) {
       lastY = Y;
-      sinB = FrameMath::Sin(b);
+      sinB = Sin(b);
       haveY = true;
     }
     ext c[4];
-    c[0] = 0.3L * FrameMath::Ln(Sq(a) + Sq(b) + 0.1L);
+    c[0] = 0.3L * Ln(Sq(a) + Sq(b) + 0.1L);
     for (int k = 0; k < 3; ++k) {
       const ext d = Abs(c[k]) + 0.3L;
-      a = waveA - (k == 0 ? set.first[j] : FrameMath::Sin(a)) / d;
-      b = waveB - (k == 0 ? sinB : FrameMath::Sin(b)) / d;
-      c[k + 1] = 0.2L * FrameMath::Ln(Sq(a) + Sq(b) + 0.01L);
+      a = waveA - (k == 0 ? set.first[j] : Sin(a)) / d;
+      b = waveB - (k == 0 ? sinB : Sin(b)) / d;
+      c[k + 1] = 0.2L * Ln(Sq(a) + Sq(b) + 0.01L);
     }
     t.u[j] = c[3];
     t.v[j] = c[2];
@@ -147,16 +132,16 @@ inline void Colour(ext U, ext V, ext W, ext& r, ext& gr, ext& b) {
 
 // Relief modes: the height from S, J and the colour. Mode 0 stands for any
 // Bright outside 1..10, which keeps the last height.
-template <int Mode, class M>
+template <int Mode>
 inline ext Relief(ext S, ext J, ext r, ext gr, ext b, ext last) {
-  if constexpr (Mode == 1) return M::Sin(k2Pi * S) / 30.0L + J;
-  if constexpr (Mode == 2) return M::Sin(k2Pi * S) / 30.0L + 0.5L * J;
-  if constexpr (Mode == 3) return M::Sin(k2Pi * S) / 30.0L + 0.2L * J;
+  if constexpr (Mode == 1) return Sin(k2Pi * S) / 30.0L + J;
+  if constexpr (Mode == 2) return Sin(k2Pi * S) / 30.0L + 0.5L * J;
+  if constexpr (Mode == 3) return Sin(k2Pi * S) / 30.0L + 0.2L * J;
   if constexpr (Mode == 4) return S / 3.5L + J;
   if constexpr (Mode == 5) return 0.5L * J + S / 3.5L;
   if constexpr (Mode == 6) return 0.2L * J + S / 3.5L;
   if constexpr (Mode == 7) return 0.1L * J + S / 3.5L;
-  if constexpr (Mode == 8) return M::Sin(kPi * S);
+  if constexpr (Mode == 8) return Sin(kPi * S);
   if constexpr (Mode == 9) return S / 3.5L;
   if constexpr (Mode == 10) {
     ext lo = r;
@@ -167,8 +152,8 @@ inline ext Relief(ext S, ext J, ext r, ext gr, ext b, ext last) {
   return last;
 }
 
-// Fold, inline: the same five reflections.
-inline ext FoldInline(ext value) {
+// Colour folded back towards 0..1: each reflection at 5, 4, 3, 2, 1 in turn.
+inline ext Fold(ext value) {
   if (value > 5.0L) value = 10.0L - value;
   if (value > 4.0L) value = 8.0L - value;
   if (value > 3.0L) value = 6.0L - value;
@@ -180,7 +165,7 @@ inline ext FoldInline(ext value) {
 // One row, colour and height per point, the two modes fixed at compile
 // time. The triple is the rotated pattern values, or for the live patterns
 // the row's triples computed before.
-template <class M, int ColourMode, int ReliefMode, bool Rotate>
+template <int ColourMode, int ReliefMode, bool Rotate>
 void FinishRow(const SaverState& s, SurfaceGrid& g, std::int32_t i, std::int32_t n,
                const RowScratch& t) {
   const RotationMatrixT m = s.RotationMatrix;
@@ -206,46 +191,46 @@ void FinishRow(const SaverState& s, SurfaceGrid& g, std::int32_t i, std::int32_t
     } else {
       Colour<ColourMode>(t.u[j], t.v[j], t.w[j], r, gr, b);
     }
-    r = FoldInline(r);
-    gr = FoldInline(gr);
-    b = FoldInline(b);
+    r = Fold(r);
+    gr = Fold(gr);
+    b = Fold(b);
     red[j] = r;
     green[j] = gr;
     blue[j] = b;
-    if constexpr (ReliefMode != 0) z[j] = Relief<ReliefMode, M>((r + gr) + b, jitter[j], r, gr, b, z[j]);
+    if constexpr (ReliefMode != 0) z[j] = Relief<ReliefMode>((r + gr) + b, jitter[j], r, gr, b, z[j]);
   }
 }
 
 using RowFinisher = void (*)(const SaverState&, SurfaceGrid&, std::int32_t, std::int32_t,
                              const RowScratch&);
 
-template <class M, bool Rotate, int ColourMode, int... ReliefModes>
+template <bool Rotate, int ColourMode, int... ReliefModes>
 constexpr std::array<RowFinisher, sizeof...(ReliefModes)> ReliefTable(
     std::integer_sequence<int, ReliefModes...>) {
-  return {&FinishRow<M, ColourMode, ReliefModes, Rotate>...};
+  return {&FinishRow<ColourMode, ReliefModes, Rotate>...};
 }
 
-template <class M, bool Rotate, int... ColourModes>
+template <bool Rotate, int... ColourModes>
 constexpr std::array<std::array<RowFinisher, 11>, sizeof...(ColourModes)> FinisherTable(
     std::integer_sequence<int, ColourModes...>) {
-  return {ReliefTable<M, Rotate, ColourModes>(std::make_integer_sequence<int, 11>{})...};
+  return {ReliefTable<Rotate, ColourModes>(std::make_integer_sequence<int, 11>{})...};
 }
 
 using Finishers = std::array<std::array<std::array<RowFinisher, 11>, 11>, 2>;
 
 // [rotate][colour mode][relief mode], 0 for a mode outside 1..10.
-template <class M>
-constexpr Finishers kFinishers = {FinisherTable<M, false>(std::make_integer_sequence<int, 11>{}),
-                                  FinisherTable<M, true>(std::make_integer_sequence<int, 11>{})};
+constexpr Finishers kFinishers = {FinisherTable<false>(std::make_integer_sequence<int, 11>{}),
+                                  FinisherTable<true>(std::make_integer_sequence<int, 11>{})};
 
-template <class M>
 RowFinisher FinisherFor(const SaverSettings& settings, bool rotate) {
   const auto mode = [](std::int32_t v) { return v >= 1 && v <= 10 ? v : 0; };
-  return kFinishers<M>[rotate ? 1 : 0][mode(settings.Color)][mode(settings.Bright)];
+  return kFinishers[rotate ? 1 : 0][mode(settings.Color)][mode(settings.Bright)];
 }
 
-template <class M>
-void PointRows(SaverState& s, std::int32_t rowBegin, std::int32_t rowEnd, ColumnTerms& memo) {
+}  // namespace
+
+void ComputePointsFast(SaverState& s, std::int32_t rowBegin, std::int32_t rowEnd,
+                       ColumnTerms& memo) {
   ExtendedPrecisionScope precision;
   const std::int32_t n = s.LastCol() + 1;
   const std::int32_t end = rowEnd <= s.LastRow() + 1 ? rowEnd : s.LastRow() + 1;
@@ -253,35 +238,25 @@ void PointRows(SaverState& s, std::int32_t rowBegin, std::int32_t rowEnd, Column
   RowScratch scratch;
   memo.Fit(n);
   const bool live = s.Settings.Algoritm == 2 || s.Settings.Algoritm == 4;
-  const RowFinisher finish = FinisherFor<M>(s.Settings, !live);
+  const RowFinisher finish = FinisherFor(s.Settings, !live);
   for (std::int32_t i = rowBegin < 0 ? 0 : rowBegin; i < end; ++i) {
     // Patterns 2 and 4 replace the rotated triple, so it is not formed.
     switch (s.Settings.Algoritm) {
-      case 2: LivePattern2Row<M>(s, i, n, scratch); break;
-      case 4: LivePattern4Row<M>(s, i, n, scratch, memo); break;
+      case 2: LivePattern2Row(s, i, n, scratch); break;
+      case 4: LivePattern4Row(s, i, n, scratch, memo); break;
       default: break;  // rotated inside the row's kernel
     }
     finish(s, s.Grid, i, n, scratch);
   }
 }
 
-}  // namespace
-
-void ComputePointsFast(SaverState& s, std::int32_t rowBegin, std::int32_t rowEnd,
-                       ColumnTerms& memo, Transcendentals form) {
-  if (form == Transcendentals::Tables)
-    PointRows<TableMath>(s, rowBegin, rowEnd, memo);
-  else
-    PointRows<InstructionMath>(s, rowBegin, rowEnd, memo);
-}
-
-void PrepareFrameFast(SaverState& s, WorkerPool& pool, Transcendentals form) {
+void PrepareFrameFast(SaverState& s, WorkerPool& pool) {
   AdvancePhases(s);
   BuildRotationMatrix(s);
   std::vector<ColumnTerms> memos(static_cast<std::size_t>(pool.Threads()));
   pool.ParallelFor(s.LastRow() + 1, kPointRowBlock,
-                   [&s, &memos, form](std::int32_t begin, std::int32_t end, int worker) {
-                     ComputePointsFast(s, begin, end, memos[static_cast<std::size_t>(worker)], form);
+                   [&s, &memos](std::int32_t begin, std::int32_t end, int worker) {
+                     ComputePointsFast(s, begin, end, memos[static_cast<std::size_t>(worker)]);
                    });
 }
 

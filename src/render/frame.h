@@ -18,45 +18,21 @@ void AdvancePhases(SaverState& s);
 // The z-x-z rotation from the three phases, then WaveA and WaveB.
 void BuildRotationMatrix(SaverState& s);
 
-// Colour folded back towards 0..1: each reflection at 5, 4, 3, 2, 1 in turn.
-ext Fold(ext value);
-
-// Colours point (i, j) for this frame: rotation, live patterns 2 and 4, the
-// colour mode and the fold. A Color outside 1..10 keeps the last colours.
-void ColourCell(SaverState& s, std::int32_t i, std::int32_t j);
-
-// Gives point (i, j) its height from its colour and jitter. A Bright outside
-// 1..10 keeps the last height.
-void ReliefCell(SaverState& s, std::int32_t i, std::int32_t j);
-
-// ColourCell then ReliefCell for every point of rows [rowBegin, rowEnd),
-// columns ascending. Rows are independent of one another.
-void ComputePoints(SaverState& s, std::int32_t rowBegin, std::int32_t rowEnd);
-
-// The CPU side of a frame: AdvancePhases, BuildRotationMatrix and the
-// per-point pass over every row. EmitTriangles follows. This is the
-// straightforward form, kept as the reference for the fast one.
-void PrepareFrame(SaverState& s);
-
-// Which sine and logarithm the fast pass uses: the x87 instructions (the
-// same bits as the reference), or the table-driven forms of fast_math.h,
-// within one unit in the last place of them. The instructions are the
-// default: on the machines measured so far the tables were not faster
-// inside the pass (scripts/bench shows both).
-enum class Transcendentals { Instructions, Tables };
-
-// The per-point pass as the saver runs it: the same values as ComputePoints,
-// with the modes chosen once per frame and one kernel per row. `memo` keeps
+// The per-point pass over rows [rowBegin, rowEnd), cut to the grid: each
+// point coloured from its rotated pattern triple (or live pattern 2's or
+// 4's), the colour mode and the fold, then lifted by the relief mode from
+// that colour and its jitter. A Color or Bright outside 1..10 keeps the last
+// colours or height. Rows are independent of one another; `memo` keeps
 // terms of a point's X alone between the rows one thread does.
 void ComputePointsFast(SaverState& s, std::int32_t rowBegin, std::int32_t rowEnd,
-                       ColumnTerms& memo, Transcendentals form = Transcendentals::Instructions);
+                       ColumnTerms& memo);
 
 // Rows per block when the fast pass is split across threads.
 constexpr std::int32_t kPointRowBlock = 8;
 
-// PrepareFrame with the fast pass split across the pool's threads; the same
+// The CPU side of a frame: AdvancePhases, BuildRotationMatrix and the
+// per-point pass over every row, split across the pool's threads; the same
 // values for any number of threads.
-void PrepareFrameFast(SaverState& s, WorkerPool& pool,
-                      Transcendentals form = Transcendentals::Instructions);
+void PrepareFrameFast(SaverState& s, WorkerPool& pool);
 
 }  // namespace velorin

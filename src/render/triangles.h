@@ -1,10 +1,6 @@
-// The triangle stream: two lit, coloured triangles per grid cell, in a fixed
-// order, handed to a sink. The GL sink draws them; tests record them.
-//
-// A sink provides:
-//   void Begin();
-//   void Triangle(const Normal& n, const Corner& a, const Corner& b, const Corner& c);
-//   void End();
+// The pieces of the triangle stream: two lit, coloured triangles per grid
+// cell, each a normal and three corners in single precision. VertexChunk
+// records the stream (render/vertex_chunk.h).
 #pragma once
 
 #include <cstdint>
@@ -38,47 +34,6 @@ inline Normal FaceNormal(const Vec3f& a, const Vec3f& b, const Vec3f& c) {
   return {static_cast<float>(static_cast<ext>(uy) * vz - static_cast<ext>(uz) * vy),
           static_cast<float>(static_cast<ext>(uz) * vx - static_cast<ext>(ux) * vz),
           static_cast<float>(static_cast<ext>(ux) * vy - static_cast<ext>(uy) * vx)};
-}
-
-inline Corner CornerAt(const SurfaceGrid& g, std::int32_t i, std::int32_t j) {
-  return {{static_cast<float>(g.CellX[i][j]), static_cast<float>(g.CellY[i][j]),
-           static_cast<float>(g.CellZ[i][j])},
-          {static_cast<float>(g.CellRed[i][j]), static_cast<float>(g.CellGreen[i][j]),
-           static_cast<float>(g.CellBlue[i][j])}};
-}
-
-// Emits every cell of rows 0..GridRows-1 and columns 0..GridCols-1, rows
-// outer. Even rows split along p00-p11, odd rows along p01-p10; every
-// triangle runs counter-clockwise seen from +Z. Begin and End are called
-// once, also for a grid without cells.
-template <class Sink>
-void EmitTriangles(const SurfaceState& s, Sink& sink) {
-  ExtendedPrecisionScope precision;
-  const SurfaceGrid& g = s.Grid;
-  const std::int32_t rows = s.LastRow();
-  const std::int32_t cols = s.LastCol();
-  sink.Begin();
-  for (std::int32_t i = 0; i < rows; ++i) {
-    const bool even = (i % 2 == 0);
-    for (std::int32_t j = 0; j < cols; ++j) {
-      const Corner p00 = CornerAt(g, i, j);
-      const Corner p01 = CornerAt(g, i, j + 1);
-      const Corner p10 = CornerAt(g, i + 1, j);
-      const Corner p11 = CornerAt(g, i + 1, j + 1);
-      if (even) {
-        const Normal n1 = FaceNormal(p00.pos, p11.pos, p10.pos);
-        const Normal n2 = FaceNormal(p00.pos, p01.pos, p11.pos);
-        sink.Triangle(n1, p00, p11, p10);
-        sink.Triangle(n2, p00, p01, p11);
-      } else {
-        const Normal n1 = FaceNormal(p01.pos, p11.pos, p10.pos);
-        const Normal n2 = FaceNormal(p00.pos, p01.pos, p10.pos);
-        sink.Triangle(n1, p01, p11, p10);
-        sink.Triangle(n2, p00, p01, p10);
-      }
-    }
-  }
-  sink.End();
 }
 
 }  // namespace velorin

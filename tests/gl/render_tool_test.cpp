@@ -16,7 +16,8 @@
 
 #include "gl_test_support.h"
 #include "platform/headless/offscreen_gl.h"
-#include "render/frame.h"
+#include "reference/frame.h"
+#include "reference/gl_frame.h"
 #include "gl/gl_scene.h"
 #include "settings/grid_sizing.h"
 #include "surface/generator.h"

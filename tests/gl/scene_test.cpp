@@ -11,8 +11,11 @@
 
 #include "platform/headless/offscreen_gl.h"
 #include "gl/gl_scene.h"
+#include "render/frame_pipeline.h"
+#include "render/vertex_chunk.h"
 #include "settings/grid_sizing.h"
 #include "surface/generator.h"
+#include "surface/worker_pool.h"
 
 namespace velorin {
 namespace {
@@ -59,8 +62,23 @@ class SceneTest : public ::testing::Test {
     g.CellBlue[i][j] = colour[2];
   }
 
+  // The stream of the state as it stands, recorded and drawn as the saver
+  // does it.
+  void DrawStream() {
+    VertexChunk chunk;
+    chunk.RecordRows(*s_, 0, s_->LastRow());
+    DrawChunk(chunk);
+  }
+
+  // One frame as the saver makes and draws it.
+  void DrawFrame() {
+    pipeline_.Run(*s_, pool_, [](const VertexChunk& chunk) { DrawChunk(chunk); });
+  }
+
   OffscreenContext context_;
   std::unique_ptr<SaverState> s_ = SaverState::Create();
+  WorkerPool pool_{1};
+  FramePipeline pipeline_;
 };
 
 // --- InitGL, read back ----------------------------------------------------
@@ -210,7 +228,7 @@ TEST_F(SceneTest, ClockwiseTrianglesAreNotDrawn) {
     SetPoint(1, 1, 0.4f * c.sx, 0.4f * c.sy, 0, white);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
-    DrawTriangles(*s_);
+    DrawStream();
     const std::vector<unsigned char> px = ReadBottomFirst();
     // One point inside each of the two triangles.
     for (const auto& [x, y] : {std::pair{-0.2, 0.2}, std::pair{0.2, -0.2}}) {
@@ -240,7 +258,7 @@ TEST_F(SceneTest, ALaterTriangleCoversAnEarlierOne) {
     }
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
-    DrawTriangles(*s_);
+    DrawStream();
     const std::vector<unsigned char> px = ReadBottomFirst();
     for (const auto& [x, y] : {std::pair{-0.2, 0.2}, std::pair{0.2, -0.2}}) {
       const Rgb p = PixelAt(px, x, y);
@@ -265,7 +283,7 @@ TEST_F(SceneTest, StripBelowTheRaisedViewportKeepsTheClearColour) {
   glClearColor(0.753f, 0.753f, 0.753f, 0.0f);
   for (int frame = 0; frame < 2; ++frame) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    RenderFrame(*s_);
+    DrawFrame();
   }
   const std::vector<unsigned char> px = ReadBottomFirst();
   const auto isSilver = [&](int row, int col) {
@@ -300,7 +318,7 @@ TEST_F(SceneTest, EveryPatternDrawsAVariedPicture) {
     GenerateSurface(*s_);
     glClearColor(1.0f, 0.0f, 1.0f, 0.0f);  // a colour the lighting cannot make
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    RenderFrame(*s_);
+    DrawFrame();
     const std::vector<unsigned char> px = ReadBottomFirst();
     std::set<std::uint32_t> colours;
     int cleared = 0;

@@ -1,7 +1,7 @@
-// The stream drawn through vertex arrays gives exactly the pixels of the
+// The saver's vertex chunks give exactly the pixels of the straightforward
 // immediate-mode batch: real frames of several patterns and modes, corners
 // beyond the depth range, overlapping triangles whose order decides what is
-// seen, and chunks that split a run.
+// seen, and the stream cut into chunks at different rows.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "app/session.h"
-#include "gl_test_support.h"
 #include "platform/headless/offscreen_gl.h"
-#include "render/frame.h"
+#include "reference/frame.h"
+#include "reference/gl_frame.h"
+#include "render/vertex_chunk.h"
 #include "gl/gl_scene.h"
-#include "gl/vertex_arrays.h"
 #include "settings/grid_sizing.h"
 #include "surface/generator.h"
 
@@ -34,7 +34,7 @@ class VertexArraysTest : public ::testing::Test {
     // (1-level differences on flat-shaded rectangles); warm it up so that
     // both paths are compared in the steady state the saver runs in.
     s_->SizeGrid(1, 1);
-    DrawTriangles(*s_, GlPath::Immediate);
+    DrawTriangles(*s_);
   }
 
   template <class Draw>
@@ -48,14 +48,21 @@ class VertexArraysTest : public ::testing::Test {
     return px;
   }
 
-  // The number of pixels that differ between the two paths for the state as
-  // it stands (no frame is prepared in between).
-  int DifferingPixels(std::size_t chunk = 16384) {
-    const std::vector<unsigned char> immediate =
-        Pixels([&] { DrawTriangles(*s_, GlPath::Immediate); });
+  // The number of pixels that differ between the immediate-mode batch and
+  // the stream recorded into chunks of `rowsPerChunk` cell rows (0: one
+  // chunk for the whole grid) and drawn as the saver draws them, for the
+  // state as it stands (no frame is prepared in between).
+  int DifferingPixels(std::int32_t rowsPerChunk = 0) {
+    const std::vector<unsigned char> immediate = Pixels([&] { DrawTriangles(*s_); });
     const std::vector<unsigned char> arrays = Pixels([&] {
-      VertexArraySink sink(chunk);
-      EmitTriangles(*s_, sink);
+      const std::int32_t rows = s_->LastRow();
+      const std::int32_t step = rowsPerChunk > 0 ? rowsPerChunk : (rows > 0 ? rows : 1);
+      VertexChunk chunk;
+      for (std::int32_t r = 0; r < rows; r += step) {
+        chunk.Clear();
+        chunk.RecordRows(*s_, r, r + step);
+        DrawChunk(chunk);
+      }
     });
     EXPECT_EQ(immediate.size(), arrays.size());
     int differ = 0;
@@ -105,8 +112,8 @@ TEST_F(VertexArraysTest, RealFramesGiveTheSamePixelsAsImmediateMode) {
     GenerateSurface(*s_);
     for (int f = 0; f < 3; ++f) PrepareFrame(*s_);
     EXPECT_EQ(DifferingPixels(), 0);
-    EXPECT_EQ(DifferingPixels(97), 0) << "with chunks that split runs";
-    EXPECT_EQ(DifferingPixels(1), 0) << "with one cell per draw";
+    EXPECT_EQ(DifferingPixels(3), 0) << "with three rows per chunk";
+    EXPECT_EQ(DifferingPixels(1), 0) << "with one row per chunk";
   }
 }
 
@@ -123,7 +130,7 @@ TEST_F(VertexArraysTest, CornersBeyondTheDepthRangeAreClippedTheSame) {
   for (int i = 3; i < 22; i += 4)
     for (int j = 2; j < 23; j += 5) g.CellZ[i][j] = ((i + j) % 2 ? 1.6L : -2.5L);
   EXPECT_EQ(DifferingPixels(), 0);
-  EXPECT_EQ(DifferingPixels(5), 0);
+  EXPECT_EQ(DifferingPixels(1), 0);
 }
 
 // Cells 0 and 2 of a three-cell column are the same square, half of it
@@ -152,12 +159,12 @@ TEST_F(VertexArraysTest, FlatEvenSheetGivesTheSamePixels) {
   for (int i = 0; i <= 9; ++i)
     for (int j = 0; j <= 12; ++j)
       SetPoint(i, j, -0.5f + j / 12.0f, -0.5f + i / 9.0f, 0.0f, {1.0f, 0.5f, 0.25f});
-  for (std::size_t chunk : {16384u, 7u, 1u}) EXPECT_EQ(DifferingPixels(chunk), 0) << chunk;
+  for (std::int32_t rows : {0, 2, 1}) EXPECT_EQ(DifferingPixels(rows), 0) << rows;
 }
 
 // The saver's own path: the session prepares each frame on its threads and
 // records the stream into chunks on them; frame after frame the pixels are
-// those of the single-threaded immediate-mode batch.
+// those of the straightforward frame and its immediate-mode batch.
 TEST_F(VertexArraysTest, SessionFramesOnThreadsGiveTheSamePixels) {
   constexpr int kWidth = 256, kHeight = 160;
   MakeScene(kWidth, kHeight);
@@ -176,31 +183,11 @@ TEST_F(VertexArraysTest, SessionFramesOnThreadsGiveTheSamePixels) {
     start.threads = 2;
     fast.Start(start);
     for (int frame = 0; frame < 3; ++frame) {
-      const std::vector<unsigned char> a =
-          Pixels([&] { RenderFrame(reference, GlPath::Immediate); });
-      const std::vector<unsigned char> b = Pixels([&] { RenderFrame(fast, GlPath::Arrays); });
+      const std::vector<unsigned char> a = Pixels([&] { RenderFrame(reference.State()); });
+      const std::vector<unsigned char> b = Pixels([&] { RenderFrame(fast); });
       EXPECT_TRUE(a == b) << "pattern " << pattern << ", frame " << frame;
     }
   }
-}
-
-// velorin-render --gl: both paths write the same PNG files.
-TEST(VertexArraysRender, GlOptionGivesTheSameFrames) {
-  testing::TempDir dir;
-  for (const char* path : {"immediate", "arrays"}) {
-    const testing::RunResult r =
-        testing::RunRenderer({"--size", "300x200", "--seed", "9", "--frames", "2", "--effects",
-                              "1", "--gl", path, "--threads", "2", "--out", dir / path},
-                             dir);
-    ASSERT_EQ(r.status, 0) << path << ": " << r.err;
-  }
-  for (const char* frame : {"/frame-0001.png", "/frame-0002.png"}) {
-    const std::string a = testing::ReadFile(dir / "immediate" + frame);
-    EXPECT_FALSE(a.empty()) << frame;
-    EXPECT_TRUE(a == testing::ReadFile(dir / "arrays" + frame)) << frame;
-  }
-  const testing::RunResult bad = testing::RunRenderer({"--gl", "fast", "--dump", dir / "x.csv"}, dir);
-  EXPECT_EQ(bad.status, 2);
 }
 
 TEST(VertexArraysClipping, OnlyCornersAtOrBeyondTheViewEdgeCount) {
@@ -218,12 +205,7 @@ TEST(VertexArraysClipping, OnlyCornersAtOrBeyondTheViewEdgeCount) {
       {"z beyond", {0.0f, 0.0f, -1.2f}, true},
       {"just inside the margin", {0.49f, -0.49f, 0.99f}, false},
   };
-  const Corner inside{{0.0f, 0.0f, 0.0f}, {1, 1, 1}};
-  for (const Case& c : cases) {
-    const Corner corner{c.far, {1, 1, 1}};
-    EXPECT_EQ(VertexArraySink::NeedsClipping(inside, corner, inside), c.needs) << c.name;
-    EXPECT_EQ(VertexArraySink::NeedsClipping(corner, inside, inside), c.needs) << c.name;
-  }
+  for (const Case& c : cases) EXPECT_EQ(OutsideInterior(c.far), c.needs) << c.name;
 }
 
 }  // namespace

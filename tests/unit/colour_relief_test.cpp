@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "render/frame.h"
+#include "reference/frame.h"
 #include "test_support.h"
 
 namespace velorin {

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "reference/frame.h"
+#include "reference/triangles.h"
 #include "render/frame.h"
-#include "render/vertex_chunks.h"
+#include "render/frame_pipeline.h"
 #include "surface/worker_pool.h"
 #include "test_support.h"
 
@@ -63,14 +65,12 @@ std::unique_ptr<SaverState> Clone(const SaverState& from) {
 }
 
 // Every extended value the fast path writes is checked against the
-// reference: equal, or within 1e-15 relative / 1e-17 absolute.
+// reference's, all 80 bits of it.
 struct Compare {
   std::string first;
   long worse = 0;
   void Value(const char* what, int i, int j, ext fast, ext ref) {
-    const ext diff = fast > ref ? fast - ref : ref - fast;
-    const ext scale = (ref < 0 ? -ref : ref) * 1e-15L;
-    if (diff <= (scale > 1e-17L ? scale : 1e-17L)) return;
+    if (std::memcmp(&fast, &ref, 10) == 0) return;  // the padding is not the value's
     if (!worse++) {
       char buf[160];
       std::snprintf(buf, sizeof buf, "%s at (%d, %d): fast %.21Lg, reference %.21Lg", what, i, j,
@@ -94,13 +94,10 @@ struct Compare {
 };
 
 // All patterns x colour modes x relief modes (and a value outside each
-// range), three frames each, on one and on two threads, with the x87
-// instructions and with the table-driven functions.
+// range), three frames each, on one and on two threads.
 TEST(FastFrame, EveryModeMatchesTheStraightforwardPass) {
   WorkerPool two(2);
   WorkerPool one(1);
-  for (Transcendentals form : {Transcendentals::Instructions, Transcendentals::Tables}) {
-  SCOPED_TRACE(form == Transcendentals::Tables ? "tables" : "instructions");
   Compare cmp;
   for (int pattern = 0; pattern <= 31; ++pattern) {
     for (int color = 0; color <= 11; ++color) {
@@ -111,7 +108,7 @@ TEST(FastFrame, EveryModeMatchesTheStraightforwardPass) {
         WorkerPool& pool = (pattern + color + bright) % 2 ? two : one;
         for (int f = 0; f < 3; ++f) {
           PrepareFrame(*ref);
-          PrepareFrameFast(*fast, pool, form);
+          PrepareFrameFast(*fast, pool);
         }
         const long before = cmp.worse;
         cmp.Grids(*fast, *ref);
@@ -120,7 +117,6 @@ TEST(FastFrame, EveryModeMatchesTheStraightforwardPass) {
         if (cmp.worse > 20) return;
       }
     }
-  }
   }
 }
 
@@ -208,7 +204,7 @@ TEST(FastFrame, TermsOfXOrYAloneAreKeptOnlyForTheSamePosition) {
       for (int frame = 0; frame < 2; ++frame) {
         PrepareFrame(*live);
         PrepareFrameFast(*whole, pool);
-        pipeline.Run(*pipelined, pool, Transcendentals::Instructions, [](const VertexChunk&) {});
+        pipeline.Run(*pipelined, pool, [](const VertexChunk&) {});
       }
       for (const SaverState* fastLive : {whole.get(), pipelined.get()})
         ExpectSameBits(*fastLive, *live, {&SurfaceGrid::CellRed, &SurfaceGrid::CellGreen,
@@ -218,7 +214,7 @@ TEST(FastFrame, TermsOfXOrYAloneAreKeptOnlyForTheSamePosition) {
   }
 }
 
-// The stream as EmitTriangles gives it, recorded by a plain sink.
+// A stream flattened to vertices, each with the clipping flag of its run.
 struct Recorded {
   std::vector<ArrayVertex> vertices;
   std::vector<bool> clipped;  // per vertex
@@ -228,6 +224,20 @@ struct Recorded {
         vertices.push_back(chunk.Vertices()[v]);
         clipped.push_back(run.clipped);
       }
+  }
+  // The stream as EmitTriangles gives it. A cell (two triangles) is clipped
+  // when any of its corners lies outside the view's interior.
+  void Add(const std::vector<velorin_test::Tri>& tris) {
+    for (std::size_t t = 0; t + 1 < tris.size(); t += 2) {
+      bool outside = false;
+      for (std::size_t k = t; k < t + 2; ++k)
+        for (const Corner& c : tris[k].v) outside = outside || OutsideInterior(c.pos);
+      for (std::size_t k = t; k < t + 2; ++k)
+        for (const Corner& c : tris[k].v) {
+          vertices.push_back({tris[k].n, c.colour, c.pos});
+          clipped.push_back(outside);
+        }
+    }
   }
 };
 
@@ -250,13 +260,13 @@ TEST(FastFrame, PipelinedFrameIsTheStraightforwardFrameAndStream) {
         fast->Grid.CellZ[10][20] = 1.5L;
       }
       PrepareFrame(*ref);
-      VertexChunk whole;
+      velorin_test::RecordingSink whole;
       EmitTriangles(*ref, whole);
       Recorded expected;
-      expected.Add(whole);
+      expected.Add(whole.tris);
       Recorded got;
       int chunks = 0;
-      pipeline.Run(*fast, pool, Transcendentals::Instructions, [&](const VertexChunk& c) {
+      pipeline.Run(*fast, pool, [&](const VertexChunk& c) {
         got.Add(c);
         ++chunks;
       });

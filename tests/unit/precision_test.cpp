@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "render/frame.h"
-#include "render/triangles.h"
+#include "render/frame_pipeline.h"
+#include "render/vertex_chunk.h"
 #include "surface/generator.h"
+#include "surface/worker_pool.h"
 #include "test_support.h"
 
 namespace velorin {
@@ -24,18 +25,11 @@ struct StreamDigest {
     const auto* b = static_cast<const unsigned char*>(p);
     for (std::size_t k = 0; k < n; ++k) hash = (hash ^ b[k]) * 1099511628211ULL;
   }
-  void Begin() {}
-  void Triangle(const Normal& n, const Corner& a, const Corner& b, const Corner& c) {
-    Mix(&n, sizeof n);
-    Mix(&a, sizeof a);
-    Mix(&b, sizeof b);
-    Mix(&c, sizeof c);
-  }
-  void End() {}
 };
 
-// Generation, three frames and the stream, with the caller's control word set
-// to `cw`; returns the stream's digest and leaves the results in `s`.
+// Generation and three frames as the saver makes them, on the calling
+// thread, with its control word set to `cw`; returns the digest of the last
+// frame's stream and leaves the results in `s`.
 std::uint64_t RunAtPrecision(SaverState& s, std::uint16_t cw, int pattern) {
   s.DefaultRandom.Seed(4242);
   s.GridRows = 17;
@@ -44,9 +38,15 @@ std::uint64_t RunAtPrecision(SaverState& s, std::uint16_t cw, int pattern) {
   const std::uint16_t saved = X87ControlWord();
   SetControlWord(cw);
   GenerateSurface(s);
-  for (int f = 0; f < 3; ++f) PrepareFrame(s);
+  WorkerPool pool(1);
+  FramePipeline pipeline;
   StreamDigest d;
-  EmitTriangles(s, d);
+  for (int f = 0; f < 3; ++f) {
+    d = StreamDigest();
+    pipeline.Run(s, pool, [&d](const VertexChunk& chunk) {
+      d.Mix(chunk.Vertices(), chunk.VertexCount() * sizeof(ArrayVertex));
+    });
+  }
   const std::uint16_t after = X87ControlWord();
   SetControlWord(saved);
   EXPECT_EQ(after, cw) << "the caller's control word must come back unchanged";

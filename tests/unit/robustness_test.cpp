@@ -1,6 +1,7 @@
 // The heart under unmasked floating-point traps: every pattern, colour and
-// relief mode on several grids and phase sets, and a long soak at full speed.
-// A trap kills the test process with SIGFPE, which fails the test.
+// relief mode on several grids and phase sets, and a long soak at full speed,
+// each frame made as the saver makes it. A trap kills the test process with
+// SIGFPE, which fails the test.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -8,9 +9,11 @@
 #include <string>
 
 #include "render/frame.h"
-#include "render/triangles.h"
+#include "render/frame_pipeline.h"
+#include "render/vertex_chunk.h"
 #include "settings/grid_sizing.h"
 #include "surface/generator.h"
+#include "surface/worker_pool.h"
 #include "test_support.h"
 
 namespace velorin {
@@ -61,19 +64,28 @@ TEST(TrapScope, RestoresTheCallersMasks) {
   EXPECT_EQ(fegetexcept(), before);
 }
 
-// Checks every value a frame hands on, and counts the triangles.
-struct FiniteSink {
+// Checks every vertex a frame hands on, and counts the triangles.
+struct FiniteCheck {
   long triangles = 0;
   long bad = 0;
-  void Begin() {}
-  void Triangle(const Normal& n, const Corner& a, const Corner& b, const Corner& c) {
-    ++triangles;
-    for (const Corner* k : {&a, &b, &c}) {
-      if (!velorin_test::Finite(k->pos) || !velorin_test::Finite(k->colour)) ++bad;
+  void operator()(const VertexChunk& chunk) {
+    triangles += static_cast<long>(chunk.VertexCount() / 3);
+    for (std::size_t k = 0; k < chunk.VertexCount(); ++k) {
+      const ArrayVertex& v = chunk.Vertices()[k];
+      if (!velorin_test::Finite(v.pos) || !velorin_test::Finite(v.colour) ||
+          !velorin_test::Finite(v.normal))
+        ++bad;
     }
-    if (!velorin_test::Finite(n)) ++bad;
   }
-  void End() {}
+};
+
+// Frames as the saver makes them (the per-point pass, then the stream
+// recorded into chunks), all on the calling thread: the traps are unmasked
+// on that thread only.
+struct SaverFrames {
+  WorkerPool pool{1};
+  FramePipeline pipeline;
+  void Frame(SaverState& s, FiniteCheck& check) { pipeline.Run(s, pool, check); }
 };
 
 // The first cell in use holding a value that is not finite, or "" if none.
@@ -123,6 +135,7 @@ TEST(TrapSweep, AllPatternsColourAndReliefModesStayFinite) {
   const int patterns[] = {-1, 0, 1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
                           17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 45};
   long frames = 0;
+  SaverFrames saver;
   for (const auto& gr : grids) {
     for (int pattern : patterns) {
       SCOPED_TRACE(std::to_string(gr[0]) + "x" + std::to_string(gr[1]) + " pattern " +
@@ -144,12 +157,11 @@ TEST(TrapSweep, AllPatternsColourAndReliefModesStayFinite) {
           for (int relief = 0; relief <= 11; ++relief) {
             s.Settings.Color = colour;
             s.Settings.Bright = relief;
-            PrepareFrame(s);
-            FiniteSink sink;
-            EmitTriangles(s, sink);
+            FiniteCheck check;
+            saver.Frame(s, check);
             ++frames;
-            ASSERT_EQ(sink.bad, 0) << ps.name << " colour " << colour << " relief " << relief;
-            ASSERT_EQ(sink.triangles, 2L * gr[0] * gr[1]);
+            ASSERT_EQ(check.bad, 0) << ps.name << " colour " << colour << " relief " << relief;
+            ASSERT_EQ(check.triangles, 2L * gr[0] * gr[1]);
           }
         }
         const std::string bad = FirstNonFinite(s);
@@ -203,6 +215,7 @@ TEST(TrapSweep, OutOfRangeSettingsEndToEnd) {
       {100000, 8, 2, 18, 5, false},
   };
   const int displays[][2] = {{1920, 1080}, {3440, 1440}, {0, 0}, {800, 1}};
+  SaverFrames saver;
   for (const SaverSettings& st : settings) {
     for (const auto& d : displays) {
       SCOPED_TRACE("detail " + std::to_string(st.Detail) + " algoritm " +
@@ -215,10 +228,9 @@ TEST(TrapSweep, OutOfRangeSettingsEndToEnd) {
       s.GridRows = g.rows;
       s.GridCols = g.cols;
       GenerateSurface(s);
-      for (int f = 0; f < 3; ++f) PrepareFrame(s);
-      FiniteSink sink;
-      EmitTriangles(s, sink);
-      ASSERT_EQ(sink.bad, 0);
+      FiniteCheck check;
+      for (int f = 0; f < 3; ++f) saver.Frame(s, check);
+      ASSERT_EQ(check.bad, 0);
       ASSERT_EQ(FirstNonFinite(s), "");
       ASSERT_EQ(traps.Raised(), 0);
       ASSERT_EQ(s.Rng, &s.DefaultRandom);  // nothing ran past the grid into the state
@@ -246,15 +258,15 @@ TEST(Soak, MillionFramesAtFullSpeed) {
   ext low[3] = {k2Pi, k2Pi, k2Pi}, high[3] = {0, 0, 0};
   long outside = 0, nonFinite = 0, badRates = 0;
   long firstBadFrame = -1;
-  FiniteSink sink;
+  SaverFrames saver;
+  FiniteCheck check;
   {
     FpTrapScope traps;
     for (long f = 0; f < kFrames; ++f) {
       s.Settings.Algoritm = (f / 100000) % 2 == 0 ? 4 : 2;
       s.Settings.Color = 1 + static_cast<int>((f / 1000) % 10);
       s.Settings.Bright = 1 + static_cast<int>((f / 10000) % 10);
-      PrepareFrame(s);
-      EmitTriangles(s, sink);
+      saver.Frame(s, check);
       const AnimationState& a = s.Animation;
       const ext phase[3] = {a.PhaseA, a.PhaseB, a.PhaseC};
       const ext rate[3] = {a.RateA, a.RateB, a.RateC};
@@ -279,8 +291,8 @@ TEST(Soak, MillionFramesAtFullSpeed) {
   EXPECT_EQ(outside, 0) << "first bad frame " << firstBadFrame;
   EXPECT_EQ(nonFinite, 0) << "first bad frame " << firstBadFrame;
   EXPECT_EQ(badRates, 0) << "first bad frame " << firstBadFrame;
-  EXPECT_EQ(sink.bad, 0);
-  EXPECT_EQ(sink.triangles, 8 * kFrames);
+  EXPECT_EQ(check.bad, 0);
+  EXPECT_EQ(check.triangles, 8 * kFrames);
   for (int k = 0; k < 3; ++k) {
     EXPECT_LT(low[k], 0.05L) << "phase " << k << " never came near 0";
     EXPECT_GT(high[k], k2Pi - 0.05L) << "phase " << k << " never came near 2pi";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/session.h"
+#include "reference/frame.h"
 #include "settings/settings_table.h"
 #include "test_support.h"
 

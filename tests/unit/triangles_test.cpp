@@ -1,5 +1,7 @@
 // The triangle stream: FaceNormal's single-precision rules, the emission
-// order and diagonals, and what each vertex carries. No GL context needed.
+// order and diagonals, and what each vertex carries, both as the
+// straightforward EmitTriangles gives it and as the saver records it into
+// vertex chunks. No GL context needed.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,9 @@
 #include <string>
 #include <utility>
 
+#include "reference/triangles.h"
 #include "render/triangles.h"
+#include "render/vertex_chunk.h"
 #include "surface/generator.h"
 #include "test_support.h"
 
@@ -96,46 +100,91 @@ SaverState& LabelledGrid(int rows, int cols) {
   return s;
 }
 
+// How a stream is made: by EmitTriangles, or by RecordRows into one chunk
+// for every row or into two chunks split at a middle row.
+enum class Maker { Emit, RecordWhole, RecordSplit };
+constexpr Maker kMakers[] = {Maker::Emit, Maker::RecordWhole, Maker::RecordSplit};
+
+const char* Name(Maker m) {
+  switch (m) {
+    case Maker::Emit: return "EmitTriangles";
+    case Maker::RecordWhole: return "RecordRows, one chunk";
+    case Maker::RecordSplit: return "RecordRows, two chunks";
+  }
+  return "?";
+}
+
+// Every third vertex of a chunk starts a triangle; all three carry its normal.
+void AddTriangles(const VertexChunk& chunk, std::vector<Tri>& tris) {
+  const ArrayVertex* v = chunk.Vertices();
+  ASSERT_EQ(chunk.VertexCount() % 3, 0u);
+  for (std::size_t k = 0; k < chunk.VertexCount(); k += 3) {
+    ASSERT_TRUE(Same(v[k].normal, v[k + 1].normal) && Same(v[k].normal, v[k + 2].normal)) << k;
+    tris.push_back({v[k].normal, {{v[k].pos, v[k].colour}, {v[k + 1].pos, v[k + 1].colour},
+                                  {v[k + 2].pos, v[k + 2].colour}}});
+  }
+}
+
+std::vector<Tri> StreamOf(const SurfaceState& s, Maker m) {
+  if (m == Maker::Emit) {
+    RecordingSink sink;
+    EmitTriangles(s, sink);
+    EXPECT_EQ(sink.begins, 1);
+    EXPECT_EQ(sink.ends, 1);
+    EXPECT_FALSE(sink.triangleOutsideBatch);
+    return sink.tris;
+  }
+  std::vector<Tri> tris;
+  const std::int32_t middle = m == Maker::RecordSplit ? s.GridRows / 2 : s.GridRows;
+  for (const auto& [begin, end] : {std::pair{0, middle}, std::pair{middle, s.GridRows + 1}}) {
+    VertexChunk chunk;
+    chunk.RecordRows(s, begin, end);
+    AddTriangles(chunk, tris);
+  }
+  return tris;
+}
+
 using Point = std::pair<int, int>;
 Point Id(const Corner& c) {
   return {static_cast<int>(c.colour.x), static_cast<int>(c.colour.y)};
 }
 
-TEST(EmitTriangles, OneCellIsTwoTrianglesAlongTheMainDiagonal) {
+TEST(Stream, OneCellIsTwoTrianglesAlongTheMainDiagonal) {
   SaverState& s = LabelledGrid(1, 1);
-  RecordingSink sink;
-  EmitTriangles(s, sink);
-  EXPECT_EQ(sink.begins, 1);
-  EXPECT_EQ(sink.ends, 1);
-  ASSERT_EQ(sink.tris.size(), 2u);
-  EXPECT_EQ(Id(sink.tris[0].v[0]), Point(0, 0));
-  EXPECT_EQ(Id(sink.tris[0].v[1]), Point(1, 1));
-  EXPECT_EQ(Id(sink.tris[0].v[2]), Point(1, 0));
-  EXPECT_EQ(Id(sink.tris[1].v[0]), Point(0, 0));
-  EXPECT_EQ(Id(sink.tris[1].v[1]), Point(0, 1));
-  EXPECT_EQ(Id(sink.tris[1].v[2]), Point(1, 1));
+  for (Maker m : kMakers) {
+    SCOPED_TRACE(Name(m));
+    const std::vector<Tri> tris = StreamOf(s, m);
+    ASSERT_EQ(tris.size(), 2u);
+    EXPECT_EQ(Id(tris[0].v[0]), Point(0, 0));
+    EXPECT_EQ(Id(tris[0].v[1]), Point(1, 1));
+    EXPECT_EQ(Id(tris[0].v[2]), Point(1, 0));
+    EXPECT_EQ(Id(tris[1].v[0]), Point(0, 0));
+    EXPECT_EQ(Id(tris[1].v[1]), Point(0, 1));
+    EXPECT_EQ(Id(tris[1].v[2]), Point(1, 1));
+  }
 }
 
 // Rows outer, columns inner; even rows split along p00-p11, odd rows along
 // p01-p10, with the vertex order of the table.
-TEST(EmitTriangles, OrderAndDiagonalsOverAGrid) {
+TEST(Stream, OrderAndDiagonalsOverAGrid) {
   const int rows = 5, cols = 4;
   SaverState& s = LabelledGrid(rows, cols);
-  RecordingSink sink;
-  EmitTriangles(s, sink);
-  ASSERT_EQ(sink.tris.size(), static_cast<std::size_t>(2 * rows * cols));
-  EXPECT_FALSE(sink.triangleOutsideBatch);
-  std::size_t t = 0;
-  for (int i = 0; i < rows; ++i) {
-    for (int j = 0; j < cols; ++j) {
-      const Point p00{i, j}, p01{i, j + 1}, p10{i + 1, j}, p11{i + 1, j + 1};
-      const Point first[3] = {i % 2 == 0 ? p00 : p01, p11, p10};
-      const Point second[3] = {p00, p01, i % 2 == 0 ? p11 : p10};
-      for (const Point* want : {first, second}) {
-        const Tri& tri = sink.tris[t++];
-        for (int k = 0; k < 3; ++k) {
-          ASSERT_EQ(Id(tri.v[k]), want[k]) << "cell " << i << "," << j << " triangle "
-                                           << (want == first ? 1 : 2) << " vertex " << k;
+  for (Maker m : kMakers) {
+    SCOPED_TRACE(Name(m));
+    const std::vector<Tri> tris = StreamOf(s, m);
+    ASSERT_EQ(tris.size(), static_cast<std::size_t>(2 * rows * cols));
+    std::size_t t = 0;
+    for (int i = 0; i < rows; ++i) {
+      for (int j = 0; j < cols; ++j) {
+        const Point p00{i, j}, p01{i, j + 1}, p10{i + 1, j}, p11{i + 1, j + 1};
+        const Point first[3] = {i % 2 == 0 ? p00 : p01, p11, p10};
+        const Point second[3] = {p00, p01, i % 2 == 0 ? p11 : p10};
+        for (const Point* want : {first, second}) {
+          const Tri& tri = tris[t++];
+          for (int k = 0; k < 3; ++k) {
+            ASSERT_EQ(Id(tri.v[k]), want[k]) << "cell " << i << "," << j << " triangle "
+                                             << (want == first ? 1 : 2) << " vertex " << k;
+          }
         }
       }
     }
@@ -144,26 +193,29 @@ TEST(EmitTriangles, OrderAndDiagonalsOverAGrid) {
 
 // Every vertex is its own grid point rounded to float; every triangle carries
 // FaceNormal of its own vertices in emission order.
-TEST(EmitTriangles, VerticesAndNormals) {
+TEST(Stream, VerticesAndNormals) {
   const int rows = 4, cols = 6;
   SaverState& s = LabelledGrid(rows, cols);
-  RecordingSink sink;
-  EmitTriangles(s, sink);
-  for (const Tri& tri : sink.tris) {
-    for (const Corner& c : tri.v) {
-      const auto [i, j] = Id(c);
-      ASSERT_EQ(c.pos.x, static_cast<float>(s.Grid.CellX[i][j]));
-      ASSERT_EQ(c.pos.y, static_cast<float>(s.Grid.CellY[i][j]));
-      ASSERT_EQ(c.pos.z, static_cast<float>(s.Grid.CellZ[i][j]));
-      ASSERT_EQ(c.colour.z, 0.5f);
+  for (Maker m : kMakers) {
+    SCOPED_TRACE(Name(m));
+    const std::vector<Tri> tris = StreamOf(s, m);
+    ASSERT_EQ(tris.size(), static_cast<std::size_t>(2 * rows * cols));
+    for (const Tri& tri : tris) {
+      for (const Corner& c : tri.v) {
+        const auto [i, j] = Id(c);
+        ASSERT_EQ(c.pos.x, static_cast<float>(s.Grid.CellX[i][j]));
+        ASSERT_EQ(c.pos.y, static_cast<float>(s.Grid.CellY[i][j]));
+        ASSERT_EQ(c.pos.z, static_cast<float>(s.Grid.CellZ[i][j]));
+        ASSERT_EQ(c.colour.z, 0.5f);
+      }
+      ASSERT_TRUE(Same(tri.n, FaceNormal(tri.v[0].pos, tri.v[1].pos, tri.v[2].pos)));
     }
-    ASSERT_TRUE(Same(tri.n, FaceNormal(tri.v[0].pos, tri.v[1].pos, tri.v[2].pos)));
   }
 }
 
 // On a flat surface every triangle faces the viewer with x = y = 0 and
 // z = 1/(GridCols * GridRows): twice the area of half a cell.
-TEST(EmitTriangles, FlatSurfaceNormals) {
+TEST(Stream, FlatSurfaceNormals) {
   const int grids[][2] = {{1, 1}, {8, 12}, {216, 384}};
   for (const auto& gr : grids) {
     const int rows = gr[0], cols = gr[1];
@@ -174,53 +226,58 @@ TEST(EmitTriangles, FlatSurfaceNormals) {
     BaseFill(s);
     for (int i = 0; i <= rows; ++i)
       for (int j = 0; j <= cols; ++j) s.Grid.CellZ[i][j] = 0.3L;
-    RecordingSink sink;
-    EmitTriangles(s, sink);
-    ASSERT_EQ(sink.tris.size(), static_cast<std::size_t>(2 * rows * cols));
     const double want = 1.0 / (static_cast<double>(cols) * rows);
-    for (const Tri& tri : sink.tris) {
-      ASSERT_EQ(tri.n.x, 0.0f);
-      ASSERT_EQ(tri.n.y, 0.0f);
-      ASSERT_NEAR(tri.n.z, want, want * 2e-4);
+    for (Maker m : kMakers) {
+      SCOPED_TRACE(Name(m));
+      const std::vector<Tri> tris = StreamOf(s, m);
+      ASSERT_EQ(tris.size(), static_cast<std::size_t>(2 * rows * cols));
+      for (const Tri& tri : tris) {
+        ASSERT_EQ(tri.n.x, 0.0f);
+        ASSERT_EQ(tri.n.y, 0.0f);
+        ASSERT_NEAR(tri.n.z, want, want * 2e-4);
+      }
     }
   }
 }
 
-TEST(EmitTriangles, ColoursPassUnclamped) {
+TEST(Stream, ColoursPassUnclamped) {
   SaverState& s = LabelledGrid(1, 1);
   s.Grid.CellBlue[0][0] = -2;
   s.Grid.CellBlue[1][1] = 1.5L;
   s.Grid.CellBlue[1][0] = 0.1L;
-  RecordingSink sink;
-  EmitTriangles(s, sink);
-  EXPECT_EQ(sink.tris[0].v[0].colour.z, -2.0f);
-  EXPECT_EQ(sink.tris[0].v[1].colour.z, 1.5f);
-  EXPECT_EQ(sink.tris[0].v[2].colour.z, 0.1f);  // the float nearest 0.1
-}
-
-// Without cells the batch is still opened and closed, with nothing in it.
-TEST(EmitTriangles, EmptyGridEmitsAnEmptyBatch) {
-  const int requests[][2] = {{0, 0}, {0, 5}, {5, 0}, {-1, 4}, {4, -3}};
-  for (const auto& rq : requests) {
-    SCOPED_TRACE(std::to_string(rq[0]) + "x" + std::to_string(rq[1]));
-    SaverState& s = FreshState();
-    s.GridRows = rq[0];
-    s.GridCols = rq[1];
-    RecordingSink sink;
-    EmitTriangles(s, sink);
-    EXPECT_EQ(sink.begins, 1);
-    EXPECT_EQ(sink.ends, 1);
-    EXPECT_TRUE(sink.tris.empty());
+  for (Maker m : kMakers) {
+    SCOPED_TRACE(Name(m));
+    const std::vector<Tri> tris = StreamOf(s, m);
+    ASSERT_EQ(tris.size(), 2u);
+    EXPECT_EQ(tris[0].v[0].colour.z, -2.0f);
+    EXPECT_EQ(tris[0].v[1].colour.z, 1.5f);
+    EXPECT_EQ(tris[0].v[2].colour.z, 0.1f);  // the float nearest 0.1
   }
 }
 
-// A request beyond the capacity emits the cells the grid holds, no more.
-TEST(EmitTriangles, RequestBeyondCapacityIsBounded) {
+// Without cells there is nothing to draw; EmitTriangles still opens and
+// closes its batch.
+TEST(Stream, EmptyGridGivesNoTriangles) {
+  const int requests[][2] = {{0, 0}, {0, 5}, {5, 0}, {-1, 4}, {4, -3}};
+  for (const auto& rq : requests) {
+    SaverState& s = FreshState();
+    s.GridRows = rq[0];
+    s.GridCols = rq[1];
+    for (Maker m : kMakers) {
+      SCOPED_TRACE(std::to_string(rq[0]) + "x" + std::to_string(rq[1]) + ", " + Name(m));
+      EXPECT_TRUE(StreamOf(s, m).empty());
+    }
+  }
+}
+
+// A request beyond the capacity gives the cells the grid holds, no more.
+TEST(Stream, RequestBeyondCapacityIsBounded) {
   SaverState& s = FreshState();
   s.SizeGrid(1, 5000);
-  RecordingSink sink;
-  EmitTriangles(s, sink);
-  EXPECT_EQ(sink.tris.size(), static_cast<std::size_t>(2 * kMaxGridCols));
+  for (Maker m : kMakers) {
+    SCOPED_TRACE(Name(m));
+    EXPECT_EQ(StreamOf(s, m).size(), static_cast<std::size_t>(2 * kMaxGridCols));
+  }
 }
 
 }  // namespace

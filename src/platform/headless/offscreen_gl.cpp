@@ -109,7 +109,8 @@ bool OffscreenContext::Create(int width, int height, std::string& error) {
   }
   surface_ = surface;
 
-  // Immediate mode needs the compatibility profile.
+  // OpenGL 1.1 (fixed-function lighting, client vertex arrays) needs the
+  // compatibility profile.
   const EGLint contextAttribs[] = {kContextProfileMask, kCompatibilityProfileBit, EGL_NONE};
   EGLContext context = eglCreateContext(dpy, chosen, EGL_NO_CONTEXT, contextAttribs);
   if (context == EGL_NO_CONTEXT) {

@@ -1,4 +1,6 @@
-#include "render/frame.h"
+// ReliefCell point by point: a plain copy of the saver's relief modes, kept
+// separate on purpose (see colour.cpp).
+#include "reference/frame.h"
 
 namespace velorin {
 

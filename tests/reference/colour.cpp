@@ -1,4 +1,7 @@
-#include "render/frame.h"
+// ColourCell and Fold point by point. The saver's pass computes the same
+// formulas in its own kernels; this copy stays plain and separate on
+// purpose, so that the bit-for-bit comparison of the two checks something.
+#include "reference/frame.h"
 
 namespace velorin {
 
