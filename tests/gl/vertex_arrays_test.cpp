@@ -184,25 +184,6 @@ TEST_F(VertexArraysTest, SessionFramesOnThreadsGiveTheSamePixels) {
   }
 }
 
-// velorin-render --gl: both paths write the same PNG files.
-TEST(VertexArraysRender, GlOptionGivesTheSameFrames) {
-  testing::TempDir dir;
-  for (const char* path : {"immediate", "arrays"}) {
-    const testing::RunResult r =
-        testing::RunRenderer({"--size", "300x200", "--seed", "9", "--frames", "2", "--effects",
-                              "1", "--gl", path, "--threads", "2", "--out", dir / path},
-                             dir);
-    ASSERT_EQ(r.status, 0) << path << ": " << r.err;
-  }
-  for (const char* frame : {"/frame-0001.png", "/frame-0002.png"}) {
-    const std::string a = testing::ReadFile(dir / "immediate" + frame);
-    EXPECT_FALSE(a.empty()) << frame;
-    EXPECT_TRUE(a == testing::ReadFile(dir / "arrays" + frame)) << frame;
-  }
-  const testing::RunResult bad = testing::RunRenderer({"--gl", "fast", "--dump", dir / "x.csv"}, dir);
-  EXPECT_EQ(bad.status, 2);
-}
-
 TEST(VertexArraysClipping, OnlyCornersAtOrBeyondTheViewEdgeCount) {
   struct Case {
     const char* name;

@@ -71,7 +71,7 @@ int RenderToPng(const RenderOptions& o, SaverSession& session) {
   std::vector<unsigned char> rgb;
   for (std::int32_t f = 1; f <= o.Frames; ++f) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    RenderFrame(session, o.GlImmediate ? GlPath::Immediate : GlPath::Arrays);
+    RenderFrame(session, GlPath::Arrays);
     context.ReadRgb(rgb);
     if (!WritePng(FramePath(o.OutDir, f), width, height, rgb.data(), error)) {
       Complain(error);

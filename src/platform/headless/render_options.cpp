@@ -104,13 +104,6 @@ class Parser {
                                  "two numbers wa,wb from -2 to 2");
     if (name == "--clear") return ClearColour(name, value);
     if (name == "--threads") return IntIn(name, value, 0, kMaxThreads, o_.Threads);
-    if (name == "--gl") {
-      if (value == "immediate" || value == "arrays") {
-        o_.GlImmediate = value == "immediate";
-        return true;
-      }
-      return Fail(name + " must be immediate or arrays (got " + Quoted(value) + ")");
-    }
     if (name == "--out") return Path(name, value, o_.OutDir);
     if (name == "--dump") return Path(name, value, o_.DumpPath);
     return Fail("unknown option " + Quoted(name) + " (see --help)");
@@ -127,7 +120,7 @@ class Parser {
   static bool TakesValue(const std::string& name) {
     static const char* const kNames[] = {"--size",   "--grid",  "--seed",  "--frames",
                                          "--phases", "--rates", "--waves", "--out",
-                                         "--dump",   "--viewport-bottom", "--clear", "--threads", "--gl"};
+                                         "--dump",   "--viewport-bottom", "--clear", "--threads"};
     if (NumberSetting(name) != nullptr) return true;
     for (const char* n : kNames)
       if (name == n) return true;
@@ -293,9 +286,6 @@ std::string RenderUsage() {
       "                        red,green,blue,z with 21 significant digits\n"
       "\n"
       "Speed:\n"
-      "  --gl MODE             how frames reach OpenGL: arrays (default, vertex arrays\n"
-      "                        in ordered chunks) or immediate (one glBegin/glEnd\n"
-      "                        batch); both give the same pixels\n"
       "  --threads N           threads for generation and frames, 0..64 (default 0:\n"
       "                        every hardware thread); the numbers do not change\n"
       "\n"

@@ -35,10 +35,8 @@ struct RenderOptions {
   bool HasWaves = false;
   ext Waves[2] = {0, 0};  // WaveA, WaveB
 
-  // How frames reach OpenGL (--gl): vertex arrays, or the immediate-mode
-  // batch they are checked against. Threads for generation and frames
-  // (--threads), 0 for every hardware thread.
-  bool GlImmediate = false;
+  // Threads for generation and frames (--threads), 0 for every hardware
+  // thread.
   std::int32_t Threads = 0;
 
   std::string OutDir;    // empty: no PNG frames

@@ -484,7 +484,7 @@ void Saver::DrawFrame() {
     pendingWidth_ = pendingHeight_ = 0;
   }
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  RenderFrame(session_, opt_.glImmediate ? GlPath::Immediate : GlPath::Arrays);
+  RenderFrame(session_, GlPath::Arrays);
   if (viaPixmap_) {
     glFinish();
     XCopyArea(dpy_, pixmap_, window_, copyGc_, 0, 0, static_cast<unsigned>(width_),

@@ -126,12 +126,6 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     } else if (name == "fps") {
       if (!noValue()) return r;
       o.fps = true;
-    } else if (name == "gl") {
-      if (!takeValue("immediate or arrays")) return r;
-      if (value != "immediate" && value != "arrays") {
-        return fail(shown + " needs immediate or arrays, not '" + value + "'");
-      }
-      o.glImmediate = value == "immediate";
     } else if (name == "threads") {
       if (!takeValue("a whole number in 0..64")) return r;
       long v = 0;
@@ -198,8 +192,6 @@ std::string UsageText() {
          "Other:\n"
          "  --fps              print the frame rate, the pattern and the grid size\n"
          "                     (last row x last column) to stderr once a second\n"
-         "  --gl MODE          arrays (default) or immediate: how frames reach OpenGL;\n"
-         "                     both give the same pixels\n"
          "  --threads N        threads for the surface and the frames, 0..64 (default 0:\n"
          "                     every hardware thread)\n"
          "  --help             show this help and exit\n"
