@@ -45,7 +45,7 @@ struct RenderOptions {
   float Clear[4] = {0, 0, 0, 0};
 };
 
-enum class ParseStatus { Run, Help, Error };
+enum class ParseStatus { Run, Help, Version, Error };
 
 // Reads the arguments after the program name. On Error, `error` holds one
 // line (without the program name or a newline) saying what is wrong.
