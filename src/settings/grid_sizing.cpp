@@ -1,7 +1,9 @@
 #include "settings/grid_sizing.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "settings/settings_table.h"
 #include "surface/grid.h"
 
 namespace velorin {
@@ -16,9 +18,8 @@ std::int64_t RoundHalfEven(ext value) {
 }
 
 std::int32_t ClampDetail(std::int32_t detail) {
-  if (detail < 1) return 1;
-  if (detail > 20) return 20;
-  return detail;
+  const SettingSpec& range = SpecOf(kFieldDetail);
+  return std::clamp(detail, range.low, range.high);
 }
 
 namespace {

@@ -15,8 +15,8 @@ struct GridSize {
 // Nearest integer, ties to even, independent of the FPU rounding mode.
 std::int64_t RoundHalfEven(ext value);
 
-// Detail as the sizing rules use it: stored values outside 1..20 come only
-// from an edited registry and are brought into that range.
+// Detail as the sizing rules use it: stored values outside the setting's
+// range (1..20) come only from an edited registry and are brought into it.
 std::int32_t ClampDetail(std::int32_t detail);
 
 // Full-screen window: rows = Round(h / (23 - Detail)) capped at 600,

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -594,8 +595,18 @@ TEST(RenderToolArgs, HelpListsEveryOption) {
   for (const char* option :
        {"--fractal", "--color", "--effects", "--speed", "--detail", "--size", "--grid", "--seed",
         "--frames", "--phases", "--rates", "--waves", "--out", "--dump", "--viewport-bottom",
-        "--clear", "--help"})
+        "--clear", "--threads", "--help", "--version"})
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
+}
+
+TEST(RenderToolArgs, VersionPrintsTheVersionAndWritesNothing) {
+  TempDir dir;
+  const auto run = RunRenderer({"--version", "--dump", dir / "cells.csv"}, dir);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(std::regex_match(run.out, std::regex("velorin-render [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+      << run.out;
+  EXPECT_FALSE(testing::fs::exists(dir / "cells.csv"));
 }
 
 }  // namespace

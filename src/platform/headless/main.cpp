@@ -94,6 +94,9 @@ int Run(int argc, char** argv) {
     case ParseStatus::Help:
       std::fputs(RenderUsage().c_str(), stdout);
       return 0;
+    case ParseStatus::Version:
+      std::printf("velorin-render %s\n", VELORIN_VERSION);
+      return 0;
     case ParseStatus::Error:
       Complain(error);
       return kExitUsage;

@@ -35,10 +35,8 @@ struct RenderOptions {
   bool HasWaves = false;
   ext Waves[2] = {0, 0};  // WaveA, WaveB
 
-  // How frames reach OpenGL (--gl): vertex arrays, or the immediate-mode
-  // batch they are checked against. Threads for generation and frames
-  // (--threads), 0 for every hardware thread.
-  bool GlImmediate = false;
+  // Threads for generation and frames (--threads), 0 for every hardware
+  // thread.
   std::int32_t Threads = 0;
 
   std::string OutDir;    // empty: no PNG frames
@@ -47,7 +45,7 @@ struct RenderOptions {
   float Clear[4] = {0, 0, 0, 0};
 };
 
-enum class ParseStatus { Run, Help, Error };
+enum class ParseStatus { Run, Help, Version, Error };
 
 // Reads the arguments after the program name. On Error, `error` holds one
 // line (without the program name or a newline) saying what is wrong.

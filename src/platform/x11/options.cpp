@@ -1,33 +1,70 @@
 #include "platform/x11/options.h"
 
 #include <cerrno>
-#include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 
-#include "settings/settings_table.h"
+#include "app/options_table.h"
 
 namespace velorin {
 namespace x11 {
 
 namespace {
 
-// Strict decimal: an optional sign and digits, nothing else.
-bool ParseDecimal(const std::string& text, long& value) {
-  if (text.empty()) return false;
-  std::size_t i = (text[0] == '-' || text[0] == '+') ? 1 : 0;
-  if (i == text.size()) return false;
-  for (std::size_t k = i; k < text.size(); ++k) {
-    if (text[k] < '0' || text[k] > '9') return false;
-  }
-  errno = 0;
-  char* end = nullptr;
-  value = std::strtol(text.c_str(), &end, 10);
-  return errno == 0 && end && *end == '\0';
+// Where the command line asks to draw: gathered first, decided at the end.
+struct Places {
+  bool fullScreen = false;
+  bool root = false;
+  bool windowId = false;
+};
+
+OptionTable Rows(Options& o, Places& places) {
+  OptionTable rows;
+  rows.push_back(TextRow("Where to draw (default: a resizable window of its own, 1280x720):"));
+  rows.push_back(SwitchRow("fullscreen",
+                           "cover the screen; a key or a mouse jump of more than\n"
+                           "100 pixels ends it",
+                           places.fullScreen));
+  rows.push_back(SwitchRow("root", "draw into $XSCREENSAVER_WINDOW, or else the root window",
+                           places.root));
+  rows.push_back(ValueRow("window-id", "ID", "draw into the window ID (hex 0x... or decimal)",
+                          "a window id, hex 0x... or decimal",
+                          [&o, &places](const std::string& value) {
+                            if (!ParseWindowId(value, o.windowId)) return Fault::Malformed;
+                            places.windowId = true;
+                            return Fault::None;
+                          }));
+  rows.push_back(TextRow(""));
+  // The XML check reads the options under this heading.
+  rows.push_back(TextRow("Settings:"));
+  AddSettingRows(rows, o.settings, true);
+  rows.push_back(TextRow("  (with --random, the default, --fractal has no effect)"));
+  rows.push_back(TextRow(""));
+  rows.push_back(TextRow("Other:"));
+  rows.push_back(SwitchRow("fps",
+                           "print the frame rate, the pattern and the grid size\n"
+                           "(last row x last column) to stderr once a second",
+                           o.fps));
+  rows.push_back(ThreadsRow(o.threads));
+  rows.push_back(HelpRow(o.help));
+  rows.push_back(VersionRow(o.version));
+  return rows;
 }
 
-std::string RangeText(const SettingSpec& entry) {
-  return std::to_string(entry.low) + ".." + std::to_string(entry.high);
+std::string RangeText(const OptionRow& row) {
+  return std::to_string(row.low) + ".." + std::to_string(row.high);
+}
+
+// What a value of the row must be, as the messages put it.
+std::string Wants(const OptionRow& row) {
+  return row.isInteger ? "a whole number in " + RangeText(row) : row.wants;
+}
+
+std::string Refusal(const OptionRow& row, const std::string& shown, const std::string& value,
+                    Fault fault) {
+  if (row.setting != nullptr && fault == Fault::OutOfRange) {
+    return shown + " " + value + " is out of range (" + RangeText(row) + ")";
+  }
+  return shown + " needs " + Wants(row) + ", not '" + value + "'";
 }
 
 }  // namespace
@@ -54,7 +91,8 @@ bool ParseWindowId(const std::string& text, unsigned long& id) {
 ParseResult ParseOptions(const std::vector<std::string>& args) {
   ParseResult r;
   Options& o = r.options;
-  bool sawWindowId = false, sawRoot = false, sawFullScreen = false;
+  Places places;
+  const OptionTable rows = Rows(o, places);
   auto fail = [&r](std::string message) {
     r.ok = false;
     r.error = std::move(message);
@@ -77,133 +115,45 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       hasInlineValue = true;
     }
     const std::string shown = "--" + name;
-    auto takeValue = [&](const std::string& what) -> bool {
-      if (hasInlineValue) return true;
+    const OptionRow* row = FindOption(rows, name);
+    if (row == nullptr && name.size() == 1) row = FindShortOption(rows, name[0]);
+    if (row == nullptr) return fail("unknown option '" + arg + "' (see --help)");
+    if (row->IsSwitch()) {
+      if (hasInlineValue) return fail(shown + " takes no value");
+    } else if (!hasInlineValue) {
       if (k + 1 >= args.size()) {
-        r.ok = false;
-        r.error = shown + " needs a value (" + what + ")";
-        return false;
+        return fail(shown + " needs a value (" +
+                    (row->setting != nullptr ? RangeText(*row) : Wants(*row)) + ")");
       }
       value = args[++k];
-      return true;
-    };
-    auto noValue = [&]() -> bool {
-      if (!hasInlineValue) return true;
-      r.ok = false;
-      r.error = shown + " takes no value";
-      return false;
-    };
-
-    const SettingSpec* setting = FindSettingByOption(name);
-    const SettingSpec* ranged = setting != nullptr && !setting->IsFlag() ? setting : nullptr;
-    if (ranged) {
-      if (!takeValue(RangeText(*ranged))) return r;
-      long v = 0;
-      if (!ParseDecimal(value, v)) {
-        return fail(shown + " needs a whole number in " + RangeText(*ranged) + ", not '" + value +
-                    "'");
-      }
-      if (v < ranged->low || v > ranged->high) {
-        return fail(shown + " " + value + " is out of range (" + RangeText(*ranged) + ")");
-      }
-      o.settings.*(ranged->number) = static_cast<std::int32_t>(v);
-    } else if (name == "random" || name == "no-random") {
-      // The flag, and its negation as XScreenSaver's dialog writes it.
-      if (!noValue()) return r;
-      o.settings.*(SpecOf(kFieldRands).flag) = (name == "random");
-    } else if (name == "fullscreen") {
-      if (!noValue()) return r;
-      sawFullScreen = true;
-    } else if (name == "root") {
-      if (!noValue()) return r;
-      sawRoot = true;
-    } else if (name == "window-id") {
-      if (!takeValue("a window id, hex 0x... or decimal")) return r;
-      if (!ParseWindowId(value, o.windowId)) {
-        return fail(shown + " needs a window id, hex 0x... or decimal, not '" + value + "'");
-      }
-      sawWindowId = true;
-    } else if (name == "fps") {
-      if (!noValue()) return r;
-      o.fps = true;
-    } else if (name == "gl") {
-      if (!takeValue("immediate or arrays")) return r;
-      if (value != "immediate" && value != "arrays") {
-        return fail(shown + " needs immediate or arrays, not '" + value + "'");
-      }
-      o.glImmediate = value == "immediate";
-    } else if (name == "threads") {
-      if (!takeValue("a whole number in 0..64")) return r;
-      long v = 0;
-      if (!ParseDecimal(value, v) || v < 0 || v > 64) {
-        return fail(shown + " needs a whole number in 0..64, not '" + value + "'");
-      }
-      o.threads = static_cast<int>(v);
-    } else if (name == "help" || name == "h") {
-      if (!noValue()) return r;
-      o.help = true;
-    } else if (name == "version") {
-      if (!noValue()) return r;
-      o.version = true;
-    } else {
-      return fail("unknown option '" + arg + "' (see --help)");
     }
+    const Fault fault = row->take(value);
+    if (fault != Fault::None) return fail(Refusal(*row, shown, value, fault));
   }
 
-  if (sawFullScreen && (sawRoot || sawWindowId)) {
+  if (places.fullScreen && (places.root || places.windowId)) {
     return fail(std::string("--fullscreen cannot be combined with ") +
-                (sawRoot ? "--root" : "--window-id"));
+                (places.root ? "--root" : "--window-id"));
   }
   // XScreenSaver's settings dialog previews a hack by appending
   // --window-id to its command line, which already holds --root.
-  if (sawWindowId) {
+  if (places.windowId) {
     o.target = Target::WindowId;
-  } else if (sawRoot) {
+  } else if (places.root) {
     o.target = Target::Root;
-  } else if (sawFullScreen) {
+  } else if (places.fullScreen) {
     o.target = Target::FullScreen;
   }
   return r;
 }
 
 std::string UsageText() {
-  std::string settings;
-  for (const SettingSpec& entry : kSettingsTable) {
-    char line[160];
-    if (entry.IsFlag()) {
-      std::snprintf(line, sizeof line,
-                    "  --%-16s %s (default)\n"
-                    "  --no-%-13s draw the pattern that --fractal names\n",
-                    entry.option, entry.help, entry.option);
-    } else {
-      std::snprintf(line, sizeof line, "  --%-16s %s, %d..%d (default %d)\n",
-                    (std::string(entry.option) + " N").c_str(), entry.help, entry.low, entry.high,
-                    entry.defaultValue);
-    }
-    settings += line;
-  }
+  Options scratch;
+  Places places;
   return "Usage: velorin [OPTION]...\n"
          "A field of small lit triangles whose colours flow, drawn with OpenGL.\n"
-         "\n"
-         "Where to draw (default: a resizable window of its own, 1280x720):\n"
-         "  --fullscreen       cover the screen; a key or a mouse jump of more than\n"
-         "                     100 pixels ends it\n"
-         "  --root             draw into $XSCREENSAVER_WINDOW, or else the root window\n"
-         "  --window-id ID     draw into the window ID (hex 0x... or decimal)\n"
-         "\n"
-         "Settings:\n" +
-         settings +
-         "  (with --random, the default, --fractal has no effect)\n"
-         "\n"
-         "Other:\n"
-         "  --fps              print the frame rate, the pattern and the grid size\n"
-         "                     (last row x last column) to stderr once a second\n"
-         "  --gl MODE          arrays (default) or immediate: how frames reach OpenGL;\n"
-         "                     both give the same pixels\n"
-         "  --threads N        threads for the surface and the frames, 0..64 (default 0:\n"
-         "                     every hardware thread)\n"
-         "  --help             show this help and exit\n"
-         "  --version          show the version and exit\n"
+         "\n" +
+         UsageLines(Rows(scratch, places), 21) +
          "\n"
          "Options may also be written --name=value, or with one dash as XScreenSaver\n"
          "hacks take them (-root, -window-id ID). An unknown option or a value out of\n"

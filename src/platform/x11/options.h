@@ -22,8 +22,7 @@ struct Options {
   Target target = Target::OwnWindow;
   unsigned long windowId = 0;  // with Target::WindowId
   bool fps = false;
-  bool glImmediate = false;  // --gl immediate: the batch the arrays are checked against
-  int threads = 0;           // --threads; 0: every hardware thread
+  int threads = 0;  // --threads; 0: every hardware thread
   bool help = false;
   bool version = false;
 };
