@@ -68,10 +68,10 @@ int main(int argc, char** argv) {
       start.viewWidth = kWidth;
       start.viewHeight = kHeight;
       start.seed = 1;
-      start.threads = p.threads;
-      SaverSession session;
+      WorkerPool pool(p.threads);
+      SaverSession session(pool);
       session.Start(start);
-      InitGL(session.State(), 0);
+      InitGL(kWidth, kHeight, 0);
       double best = 1e30;
       for (int f = 0; f < frames + 1; ++f) {
         const auto t0 = std::chrono::steady_clock::now();

@@ -4,8 +4,7 @@
 
 namespace velorin {
 
-SaverSession::SaverSession()
-    : state_(SaverState::Create()), pool_(std::make_unique<WorkerPool>(1)) {}
+SaverSession::SaverSession(WorkerPool& pool) : state_(SaverState::Create()), pool_(pool) {}
 
 GridSize SaverSession::SizeFor(std::int32_t w, std::int32_t h) const {
   switch (rule_) {
@@ -28,8 +27,6 @@ void SaverSession::SizeGrid(std::int32_t w, std::int32_t h) {
 void SaverSession::Start(const SessionStart& start) {
   SaverState& s = *state_;
   rule_ = start.rule;
-  const int threads = start.threads > 0 ? start.threads : WorkerPool::HardwareThreads();
-  if (threads != pool_->Threads()) pool_ = std::make_unique<WorkerPool>(threads);
   explicitGrid_ = start.grid;
   s.Settings = start.settings;
   s.Rng->Seed(start.seed);
@@ -37,11 +34,22 @@ void SaverSession::Start(const SessionStart& start) {
   SizeGrid(start.viewWidth, start.viewHeight);
   BaseFill(s);
   DrawAnimation(s);
-  if (start.beforePatternPass) start.beforePatternPass(s);
-  PatternPass(s, *pool_);
-  generatedAnimation_ = s.Animation;
-  generatedWaveA_ = s.WaveA;
-  generatedWaveB_ = s.WaveB;
+  if (start.waves) {
+    s.WaveA = (*start.waves)[0];
+    s.WaveB = (*start.waves)[1];
+  }
+  if (start.phases) {
+    s.Animation.PhaseA = (*start.phases)[0];
+    s.Animation.PhaseB = (*start.phases)[1];
+    s.Animation.PhaseC = (*start.phases)[2];
+  }
+  if (start.rates) {
+    s.Animation.RateA = (*start.rates)[0];
+    s.Animation.RateB = (*start.rates)[1];
+    s.Animation.RateC = (*start.rates)[2];
+  }
+  generated_ = ContextOf(s);
+  PatternPass(s, s.Settings.Algoritm, generated_, pool_);
 }
 
 bool SaverSession::ChangeSetting(SettingsField field, std::int32_t value) {
@@ -54,28 +62,18 @@ bool SaverSession::ChangeSetting(SettingsField field, std::int32_t value) {
   if (GetSetting(s.Settings, field) == value) return false;
   SetSetting(s.Settings, field, value);
   if (field == kFieldDetail) SizeGrid(s.ViewWidth, s.ViewHeight);
-  GenerateSurface(s, *pool_);
-  generatedAnimation_ = s.Animation;
-  generatedWaveA_ = s.WaveA;
-  generatedWaveB_ = s.WaveB;
+  GenerateSurface(s, pool_);
+  generated_ = ContextOf(s);
   return true;
 }
 
 void SaverSession::Resize(std::int32_t w, std::int32_t h) {
   SaverState& s = *state_;
   SizeGrid(w, h);
-  const AnimationState running = s.Animation;
-  const ext waveA = s.WaveA, waveB = s.WaveB;
-  s.Animation = generatedAnimation_;
-  s.WaveA = generatedWaveA_;
-  s.WaveB = generatedWaveB_;
   BaseFill(s);
-  PatternPass(s, *pool_);
-  s.Animation = running;
-  s.WaveA = waveA;
-  s.WaveB = waveB;
+  PatternPass(s, s.Settings.Algoritm, generated_, pool_);
 }
 
-void SaverSession::PrepareFrame() { PrepareFrameFast(*state_, *pool_); }
+void SaverSession::PrepareFrame() { PrepareFrameFast(*state_, pool_); }
 
 }  // namespace velorin

@@ -4,9 +4,10 @@
 // of every frame.
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
+#include <optional>
 
 #include "render/frame.h"
 #include "render/saver_state.h"
@@ -32,18 +33,20 @@ struct SessionStart {
   std::int32_t viewHeight = 0;
   std::uint64_t seed = 0;
   GridSize grid{0, 0};  // SizingRule::Explicit only
-  // Threads for generation and the CPU side of frames, the caller's
-  // included; 0 takes every hardware thread. Any count gives the same
-  // values.
-  int threads = 0;
-  // Tools only: runs between the animation draw and the pattern pass, to
-  // set an explicit animation state.
-  std::function<void(SaverState&)> beforePatternPass;
+  // Tools only: an explicit animation state in place of what the animation
+  // draw gave, set before the pattern pass (patterns 21 and 22 read the
+  // waves, some the third phase).
+  std::optional<std::array<ext, 3>> phases;
+  std::optional<std::array<ext, 3>> rates;
+  std::optional<std::array<ext, 2>> waves;
 };
 
 class SaverSession {
  public:
-  SaverSession();
+  // The session borrows the process's worker pool for generation and the
+  // CPU side of its frames; several sessions may share one (one at a time).
+  // Any number of threads gives the same values.
+  explicit SaverSession(WorkerPool& pool);
   SaverSession(const SaverSession&) = delete;
   SaverSession& operator=(const SaverSession&) = delete;
 
@@ -57,7 +60,8 @@ class SaverSession {
   bool ChangeSetting(SettingsField field, std::int32_t value);
 
   // A new picture size: a grid sized for it and the same pattern built on
-  // it, with the running animation kept so the colours flow on.
+  // it (from the animation as generated, so patterns reading it come out as
+  // they first did), while the running animation flows on.
   void Resize(std::int32_t viewWidth, std::int32_t viewHeight);
 
   // The CPU side of a frame: phases, rotation, the per-point pass (the fast
@@ -69,7 +73,7 @@ class SaverSession {
   // workers compute and record the next band.
   template <class Draw>
   void FrameInChunks(Draw&& draw) {
-    pipeline_.Run(*state_, *pool_, draw);
+    pipeline_.Run(*state_, pool_, draw);
   }
 
   const SaverState& State() const { return *state_; }
@@ -81,15 +85,12 @@ class SaverSession {
   void SizeGrid(std::int32_t viewWidth, std::int32_t viewHeight);
 
   std::unique_ptr<SaverState> state_;
-  std::unique_ptr<WorkerPool> pool_;
+  WorkerPool& pool_;
   FramePipeline pipeline_;
   SizingRule rule_ = SizingRule::FullScreen;
   GridSize explicitGrid_{0, 0};
-  // The animation as generated: a rebuild for a new size replays it so that
-  // patterns reading PhaseC and the waves come out as they first did.
-  AnimationState generatedAnimation_{};
-  ext generatedWaveA_ = 0;
-  ext generatedWaveB_ = 0;
+  // What the last pattern pass read; a rebuild for a new size reads it again.
+  PatternContext generated_{};
 };
 
 }  // namespace velorin

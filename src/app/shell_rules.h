@@ -14,6 +14,10 @@ namespace velorin {
 // A seed for the random source from the clock, new at every start.
 std::uint64_t ClockSeed();
 
+// The threads of the process's worker pool for a --threads request: 0 (or
+// less) takes every hardware thread.
+int PoolThreads(int requested);
+
 // A pointer move of more than this many pixels on either axis, between two
 // moves (or since the start), ends a full-screen saver; slower movement
 // never does, since every smaller move becomes the new reference.

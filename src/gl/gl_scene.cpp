@@ -4,7 +4,7 @@
 
 namespace velorin {
 
-void InitGL(const SurfaceState& s, int viewportBottom) {
+void InitGL(int width, int height, int viewportBottom) {
   static const GLfloat kLightAmbient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
   static const GLfloat kLightDiffuse[4] = {0.5f, 0.5f, 0.5f, 1.0f};
   static const GLfloat kLightSpecular[4] = {0.5f, 0.5f, 0.5f, 1.0f};
@@ -15,7 +15,7 @@ void InitGL(const SurfaceState& s, int viewportBottom) {
   static const GLfloat kMaterialSpecular[4] = {0.5f, 0.5f, 0.5f, 1.0f};
   static const GLfloat kMaterialEmission[4] = {0.2f, 0.2f, 0.2f, 1.0f};
 
-  glViewport(0, viewportBottom, s.ViewWidth, s.ViewHeight);
+  glViewport(0, viewportBottom, width, height);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   glOrtho(-0.495, 0.495, -0.495, 0.495, -1.0, 1.0);
@@ -38,6 +38,16 @@ void InitGL(const SurfaceState& s, int viewportBottom) {
   glMaterialf(GL_FRONT, GL_SHININESS, 5.0f);
   glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
   glEnable(GL_LIGHT0);
+}
+
+void Reshape(SaverSession& session, int width, int height, int viewportBottom) {
+  session.Resize(width, height);
+  InitGL(width, height, viewportBottom);
+}
+
+void DrawFrame(SaverSession& session) {
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  RenderFrame(session);
 }
 
 void RenderFrame(SaverSession& session) {

@@ -9,13 +9,25 @@
 
 namespace velorin {
 
-// Viewport (0, viewportBottom, ViewWidth, ViewHeight), the square
-// orthographic projection, culling, normalisation, lighting and material.
-void InitGL(const SurfaceState& s, int viewportBottom);
+// A shell drives the picture with these calls on the context it made
+// current: the session started, InitGL once; Reshape on a new picture size;
+// DrawFrame on every tick, then it swaps the buffers itself.
+
+// Viewport (0, viewportBottom, width, height) for a picture of that size,
+// the square orthographic projection, culling, normalisation, lighting and
+// material.
+void InitGL(int width, int height, int viewportBottom);
+
+// A new picture size: the session's grid rebuilt for it and the viewport
+// set anew.
+void Reshape(SaverSession& session, int width, int height, int viewportBottom);
+
+// Clears the colour and depth buffers, then RenderFrame.
+void DrawFrame(SaverSession& session);
 
 // One frame: the CPU side (phases, rotation, per-point pass) and the
 // triangle stream, recorded into vertex chunks by the session's workers and
-// drawn here band by band. The caller clears before and swaps after.
+// drawn here band by band.
 void RenderFrame(SaverSession& session);
 
 // Draws a recorded chunk through client vertex arrays, one array draw per

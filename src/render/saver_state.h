@@ -22,7 +22,9 @@ struct SaverState : SurfaceState {
 // The generator for the pattern the settings name.
 inline void PatternPass(SaverState& s) { PatternPass(s, s.Settings.Algoritm); }
 inline void GenerateSurface(SaverState& s) { GenerateSurface(s, s.Settings.Algoritm); }
-inline void PatternPass(SaverState& s, WorkerPool& pool) { PatternPass(s, s.Settings.Algoritm, pool); }
+inline void PatternPass(SaverState& s, WorkerPool& pool) {
+  PatternPass(s, s.Settings.Algoritm, ContextOf(s), pool);
+}
 inline void GenerateSurface(SaverState& s, WorkerPool& pool) {
   GenerateSurface(s, s.Settings.Algoritm, pool);
 }

@@ -54,10 +54,11 @@ void Pattern1Rows(SurfaceState& s, std::int32_t rowBegin, std::int32_t rowEnd,
 
 }  // namespace
 
-void PatternRowsFast(SurfaceState& s, std::int32_t algoritm, std::int32_t rowBegin,
-                     std::int32_t rowEnd, PatternScratch& scratch, ColumnTerms& memo) {
+void PatternRowsFast(SurfaceState& s, std::int32_t algoritm, const PatternContext& ctx,
+                     std::int32_t rowBegin, std::int32_t rowEnd, PatternScratch& scratch,
+                     ColumnTerms& memo) {
   if (algoritm != 1) {
-    PatternRows(s, algoritm, rowBegin, rowEnd, scratch);
+    PatternRows(s, algoritm, ctx, rowBegin, rowEnd, scratch);
     return;
   }
   if (s.GridRows < 1 || s.GridCols < 1) return;

@@ -50,15 +50,19 @@ void DrawAnimation(SurfaceState& s) {
   a.RateC = 0.00014L + static_cast<ext>(s.Random(600)) / 300000.0L;
 }
 
-void PatternRows(SurfaceState& s, std::int32_t algoritm, std::int32_t rowBegin,
-                 std::int32_t rowEnd, PatternScratch& scratch) {
-  if (!HasCells(s) || !HasPatternPass(algoritm)) return;
-  ExtendedPrecisionScope precision;
-  SurfaceGrid& g = s.Grid;
+PatternContext ContextOf(const SurfaceState& s) {
   PatternContext ctx;
   ctx.PhaseC = s.Animation.PhaseC;
   ctx.WaveA = s.WaveA;
   ctx.WaveB = s.WaveB;
+  return ctx;
+}
+
+void PatternRows(SurfaceState& s, std::int32_t algoritm, const PatternContext& ctx,
+                 std::int32_t rowBegin, std::int32_t rowEnd, PatternScratch& scratch) {
+  if (!HasCells(s) || !HasPatternPass(algoritm)) return;
+  ExtendedPrecisionScope precision;
+  SurfaceGrid& g = s.Grid;
   const std::int32_t lastCol = s.LastCol();
   const std::int32_t end = rowEnd <= s.LastRow() + 1 ? rowEnd : s.LastRow() + 1;
   PatternValues v;
@@ -76,22 +80,24 @@ void PatternRows(SurfaceState& s, std::int32_t algoritm, std::int32_t rowBegin,
 
 void PatternPass(SurfaceState& s, std::int32_t algoritm) {
   PatternScratch scratch{};
-  PatternRows(s, algoritm, 0, s.LastRow() + 1, scratch);
+  PatternRows(s, algoritm, ContextOf(s), 0, s.LastRow() + 1, scratch);
 }
 
-void PatternPass(SurfaceState& s, std::int32_t algoritm, WorkerPool& pool) {
+void PatternPass(SurfaceState& s, std::int32_t algoritm, const PatternContext& ctx,
+                 WorkerPool& pool) {
   if (!HasCells(s) || !HasPatternPass(algoritm)) return;
   std::vector<ColumnTerms> memos(static_cast<std::size_t>(pool.Threads()));
   pool.ParallelFor(s.LastRow() + 1, 4, [&](std::int32_t begin, std::int32_t end, int worker) {
     PatternScratch scratch;
-    PatternRowsFast(s, algoritm, begin, end, scratch, memos[static_cast<std::size_t>(worker)]);
+    PatternRowsFast(s, algoritm, ctx, begin, end, scratch,
+                    memos[static_cast<std::size_t>(worker)]);
   });
 }
 
 void GenerateSurface(SurfaceState& s, std::int32_t algoritm, WorkerPool& pool) {
   BaseFill(s);
   DrawAnimation(s);
-  PatternPass(s, algoritm, pool);
+  PatternPass(s, algoritm, ContextOf(s), pool);
 }
 
 void GenerateSurface(SurfaceState& s, std::int32_t algoritm) {

@@ -18,6 +18,10 @@ struct PatternContext {
   ext WaveB = 0;
 };
 
+// What the pattern pass reads of the state as it stands: PhaseC as drawn (or
+// set) and the waves.
+PatternContext ContextOf(const SurfaceState& s);
+
 struct PatternValues {
   ext A = 0;
   ext B = 0;
@@ -46,26 +50,30 @@ bool HasPatternPass(std::int32_t algoritm);
 
 // The three steps of GenerateSurface, callable one by one so that a caller
 // can set the animation state between the draw and the pattern pass.
-// BaseFill gives the grid its cells first.
+// BaseFill gives the grid its cells first. The pattern pass reads nothing of
+// the animation but what `ctx` gives it; the first form takes it from the
+// state (ContextOf).
 void BaseFill(SurfaceState& s);
 void DrawAnimation(SurfaceState& s);
 void PatternPass(SurfaceState& s, std::int32_t algoritm);
 
 // The pattern pass over rows [rowBegin, rowEnd) only, with the caller's
 // scratch. Rows are independent of one another.
-void PatternRows(SurfaceState& s, std::int32_t algoritm, std::int32_t rowBegin,
-                 std::int32_t rowEnd, PatternScratch& scratch);
+void PatternRows(SurfaceState& s, std::int32_t algoritm, const PatternContext& ctx,
+                 std::int32_t rowBegin, std::int32_t rowEnd, PatternScratch& scratch);
 
 // PatternRows as the saver runs it: the same values, with the terms that
 // depend on X alone or Y alone made once per distinct X or Y where the
 // pattern allows (pattern 1) and kept in `memo` between calls.
-void PatternRowsFast(SurfaceState& s, std::int32_t algoritm, std::int32_t rowBegin,
-                     std::int32_t rowEnd, PatternScratch& scratch, ColumnTerms& memo);
+void PatternRowsFast(SurfaceState& s, std::int32_t algoritm, const PatternContext& ctx,
+                     std::int32_t rowBegin, std::int32_t rowEnd, PatternScratch& scratch,
+                     ColumnTerms& memo);
 
 // PatternPass with the rows split across the pool's threads, each with
 // scratch of its own, by PatternRowsFast; the same values for any number
 // of threads.
-void PatternPass(SurfaceState& s, std::int32_t algoritm, WorkerPool& pool);
+void PatternPass(SurfaceState& s, std::int32_t algoritm, const PatternContext& ctx,
+                 WorkerPool& pool);
 
 // BaseFill, DrawAnimation, PatternPass. A grid with no rows or no columns
 // (GridRows or GridCols below 1) touches no cell; the six animation values

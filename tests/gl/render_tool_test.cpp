@@ -319,7 +319,7 @@ TEST(RenderToolPng, FrameIsTheDrawnPictureTopRowFirst) {
   s->GridCols = g.cols;
   s->Rng->Seed(5);
   GenerateSurface(*s);
-  InitGL(*s, kBottom);
+  InitGL(s->ViewWidth, s->ViewHeight, kBottom);
   glClearColor(0.2f, 0.4f, 0.6f, 0.0f);
   for (int f = 0; f < kFrames; ++f) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

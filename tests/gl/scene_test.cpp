@@ -33,7 +33,7 @@ class SceneTest : public ::testing::Test {
     ASSERT_TRUE(context_.Create(width, height + bottom, error)) << error;
     s_->ViewWidth = width;
     s_->ViewHeight = height;
-    InitGL(*s_, bottom);
+    InitGL(width, height, bottom);
     ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   }
 

@@ -29,7 +29,7 @@ class VertexArraysTest : public ::testing::Test {
     ASSERT_TRUE(context_.Create(width, height, error)) << error;
     s_->ViewWidth = width;
     s_->ViewHeight = height;
-    InitGL(*s_, 0);
+    InitGL(width, height, 0);
     // llvmpipe rasterises the first draw of a context on another path
     // (1-level differences on flat-shaded rectangles); warm it up so that
     // both paths are compared in the steady state the saver runs in.
@@ -177,10 +177,9 @@ TEST_F(VertexArraysTest, SessionFramesOnThreadsGiveTheSamePixels) {
     start.viewWidth = kWidth;
     start.viewHeight = kHeight;
     start.seed = 321;
-    SaverSession reference, fast;
-    start.threads = 1;
+    WorkerPool one(1), two(2);
+    SaverSession reference(one), fast(two);
     reference.Start(start);
-    start.threads = 2;
     fast.Start(start);
     for (int frame = 0; frame < 3; ++frame) {
       const std::vector<unsigned char> a = Pixels([&] { RenderFrame(reference.State()); });

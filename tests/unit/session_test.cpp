@@ -50,6 +50,13 @@ bool SameCells(const SurfaceState& a, const SurfaceState& b) {
   return true;
 }
 
+// The process's pool, as the shells hold one; two threads, so that the
+// sessions here split their work as the saver does.
+WorkerPool& TestPool() {
+  static WorkerPool pool(2);
+  return pool;
+}
+
 bool SameAnimation(const AnimationState& a, const AnimationState& b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
@@ -76,7 +83,7 @@ TEST(SessionStart, EachRuleSizesItsGridAndDrawsInOrder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RecordingRandom rng(5);
-    SaverSession session;
+    SaverSession session(TestPool());
     session.State().Rng = &rng;
     SessionStart start;
     start.settings = c.settings;
@@ -108,7 +115,7 @@ TEST(SessionStart, EachRuleSizesItsGridAndDrawsInOrder) {
 TEST(SessionStart, SameNumbersAsTheStepsByHand) {
   for (int detail : {5, 18}) {
     SCOPED_TRACE(detail);
-    SaverSession session;
+    SaverSession session(TestPool());
     SessionStart start;
     start.settings = Settings(70, 2, 1, detail, 6, true);
     start.viewWidth = 800;
@@ -135,25 +142,27 @@ TEST(SessionStart, SameNumbersAsTheStepsByHand) {
   }
 }
 
-// An explicit grid, and a hook between the animation draw and the pattern
-// pass that sets the animation the patterns see.
+// An explicit grid, and an explicit animation state in place of the drawn
+// one: the patterns see it, and the frames run from it.
 TEST(SessionStart, ExplicitGridAndStateBeforeThePatternPass) {
-  SaverSession session;
+  SaverSession session(TestPool());
   SessionStart start;
   start.settings = Settings(50, 4, 21, 18, 3, false);
   start.rule = SizingRule::Explicit;
   start.grid = {7, 11};
   start.viewWidth = 640;
   start.viewHeight = 480;
-  start.beforePatternPass = [](SaverState& s) {
-    s.Animation.PhaseC = 3;
-    s.WaveA = 0.5L;
-    s.WaveB = -0.5L;
-  };
+  start.phases = {{1, 2, 3}};
+  start.rates = {{0.01L, -0.01L, 0.02L}};
+  start.waves = {{0.5L, -0.5L}};
   session.Start(start);
   const SaverState& s = session.State();
   ASSERT_EQ(s.GridRows, 7);
   ASSERT_EQ(s.GridCols, 11);
+  const AnimationState want{1, 0.01L, 2, -0.01L, 3, 0.02L};
+  EXPECT_TRUE(SameAnimation(s.Animation, want));
+  EXPECT_EQ(s.WaveA, 0.5L);
+  EXPECT_EQ(s.WaveB, -0.5L);
   PatternContext ctx;
   ctx.PhaseC = 3;
   ctx.WaveA = 0.5L;
@@ -182,7 +191,7 @@ class SessionChange : public ::testing::Test {
   }
 
   RecordingRandom rng_{3};
-  SaverSession session_;
+  SaverSession session_{TestPool()};
 };
 
 // Speed, Bright, Color and Rands take effect without touching the surface:
@@ -242,7 +251,7 @@ TEST_F(SessionChange, NewSpeedMovesTheNextFrame) {
 // animation values it was generated with, while the running animation
 // carries on where it was.
 TEST(SessionResize, NewGridSamePatternRunningAnimationKept) {
-  SaverSession session;
+  SaverSession session(TestPool());
   SessionStart start;
   start.settings = Settings(100, 4, 22, 18, 3, false);
   start.viewWidth = 1280;

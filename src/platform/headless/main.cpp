@@ -10,15 +10,16 @@
 #include "platform/headless/render_options.h"
 #include "platform/headless/surface_setup.h"
 #include "app/session.h"
+#include "app/shell_rules.h"
 
 #if VELORIN_HAVE_OFFSCREEN
 #include <GL/gl.h>
-#include <malloc.h>
 
 #include <filesystem>
 
 #include "platform/headless/offscreen_gl.h"
 #include "platform/headless/png_writer.h"
+#include "platform/posix/tune_allocator.h"
 #include "gl/gl_scene.h"
 #endif
 
@@ -33,15 +34,6 @@ void Complain(const std::string& message) {
 }
 
 #if VELORIN_HAVE_OFFSCREEN
-
-// llvmpipe allocates and frees large blocks every frame; with glibc's
-// default thresholds each of them is a fresh mmap and a storm of page
-// faults, which makes a frame several times slower.
-void TuneAllocator() {
-  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-  mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
-  mallopt(M_TOP_PAD, 256 * 1024 * 1024);
-}
 
 std::string FramePath(const std::string& dir, std::int32_t frame) {
   char name[32];
@@ -66,12 +58,11 @@ int RenderToPng(const RenderOptions& o, SaverSession& session) {
     Complain("no offscreen OpenGL context: " + error);
     return kExitFailure;
   }
-  InitGL(session.State(), o.ViewportBottom);
+  InitGL(o.ViewWidth, o.ViewHeight, o.ViewportBottom);
   glClearColor(o.Clear[0], o.Clear[1], o.Clear[2], o.Clear[3]);
   std::vector<unsigned char> rgb;
   for (std::int32_t f = 1; f <= o.Frames; ++f) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    RenderFrame(session);
+    DrawFrame(session);
     context.ReadRgb(rgb);
     if (!WritePng(FramePath(o.OutDir, f), width, height, rgb.data(), error)) {
       Complain(error);
@@ -110,7 +101,9 @@ int Run(int argc, char** argv) {
   }
 #endif
 
-  SaverSession session;
+  // The process's worker threads; the session borrows them.
+  WorkerPool pool(PoolThreads(o.Threads));
+  SaverSession session(pool);
   session.Start(RenderStart(o, o.HasSeed ? o.Seed : ClockSeed()));
 
 #if VELORIN_HAVE_OFFSCREEN

@@ -10,9 +10,6 @@
 
 namespace velorin {
 
-// A seed from the clock, for runs without --seed.
-std::uint64_t ClockSeed();
-
 // The session's start for these options. The tool never draws a pattern at
 // random: it draws the --fractal it is given. The grid follows the
 // full-screen rule unless --grid names it.

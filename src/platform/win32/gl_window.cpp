@@ -34,7 +34,7 @@ HWND CreatePictureWindow(HWND parent, int left, int top, int width, int height) 
   return MakeWindow(d);
 }
 
-void GlWindow::Attach(HWND window, const SurfaceState& state, int viewportBottom) {
+void GlWindow::Attach(HWND window, int width, int height, int viewportBottom) {
   // No window would mean the whole screen's device context.
   if (window == nullptr) return;
   FpuTrapMask masked;
@@ -43,14 +43,13 @@ void GlWindow::Attach(HWND window, const SurfaceState& state, int viewportBottom
   SetupPixelFormat(deviceContext_);
   renderContext_ = wglCreateContext(deviceContext_);
   wglMakeCurrent(deviceContext_, renderContext_);
-  InitGL(state, viewportBottom);
+  InitGL(width, height, viewportBottom);
 }
 
 void GlWindow::Frame(SaverSession& session) {
   if (wglGetCurrentContext() == nullptr) return;
   FpuTrapMask masked;
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  RenderFrame(session);
+  DrawFrame(session);
   SwapBuffers(wglGetCurrentDC());
 }
 

@@ -27,11 +27,11 @@ class GlWindow {
   GlWindow& operator=(const GlWindow&) = delete;
 
   // The window's device context, its pixel format, a new context made
-  // current on this thread, then the scene. Nothing is checked: without a
-  // context the frames draw nothing.
-  void Attach(HWND window, const SurfaceState& state, int viewportBottom);
+  // current on this thread, then the scene for a picture of width x height.
+  // Nothing is checked: without a context the frames draw nothing.
+  void Attach(HWND window, int width, int height, int viewportBottom);
 
-  // Clear, RenderFrame, swap the buffers of the current device context.
+  // DrawFrame, then swap the buffers of the current device context.
   // Without a current context it does nothing, not even the animation step.
   void Frame(SaverSession& session);
 

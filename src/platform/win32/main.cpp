@@ -45,7 +45,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     }
   }
 
-  // The session and the settings store, for the modes that draw.
+  // The process's worker threads, the session that borrows them and the
+  // settings store, for the modes that draw.
+  std::unique_ptr<WorkerPool> pool;
+  if (mode != SaverMode::Password) pool = std::make_unique<WorkerPool>(WorkerPool::HardwareThreads());
   std::unique_ptr<SaverSession> session;
   RegistryStore store;
 
@@ -53,15 +56,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     // A form whose window could not be made has said why; the process ends
     // with a failure.
     case SaverMode::FullScreen:
-      session = std::make_unique<SaverSession>();
+      session = std::make_unique<SaverSession>(*pool);
       if (app.CreateForm<SaverWindow>(*session, store) == nullptr) return 1;
       break;
     case SaverMode::Settings:
-      session = std::make_unique<SaverSession>();
+      session = std::make_unique<SaverSession>(*pool);
       if (app.CreateForm<SettingsWindow>(*session, store) == nullptr) return 1;
       break;
     case SaverMode::Preview:
-      RunPreviewMode(handle);
+      RunPreviewMode(handle, *pool);
       break;
     case SaverMode::Password:
       ChangeSaverPassword(handle);

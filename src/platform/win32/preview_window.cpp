@@ -22,6 +22,8 @@ constexpr int kPopupHeight = 480;
 // the window procedure reaches it through the window, the repaint thread
 // through its parameter. Nothing is released before the process ends.
 struct Preview {
+  explicit Preview(WorkerPool& pool) : session(pool) {}
+
   // Written once before the repaint thread starts.
   HWND window = nullptr;
   // 1 once a key was allowed to end the preview (PreviewQuit); written by
@@ -116,13 +118,13 @@ HWND CreatePreviewWindow(Preview& p, int width, int height, HWND area) {
   p.session.Start(start);
 
   p.window = window;
-  p.gl.Attach(window, p.session.State(), 0);
+  p.gl.Attach(window, width, height, 0);
   return window;
 }
 
 }  // namespace
 
-void RunPreviewMode(HWND area) {
+void RunPreviewMode(HWND area, WorkerPool& pool) {
   int width = kPopupWidth;
   int height = kPopupHeight;
   if (area != nullptr) {
@@ -134,7 +136,7 @@ void RunPreviewMode(HWND area) {
   }
   // Lives until the process ends: the repaint thread may still be asleep
   // when the loop ends.
-  static Preview preview;
+  static Preview preview(pool);
   // Without a window of our own (the area went away meanwhile) the context
   // would be made on the whole screen's device context: stop here instead.
   if (CreatePreviewWindow(preview, width, height, area) == nullptr) return;

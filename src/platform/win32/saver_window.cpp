@@ -38,7 +38,7 @@ void SaverWindow::FormCreate() {
   start.seed = ClockSeed();
   session_.Start(start);
 
-  gl_.Attach(Handle(), session_.State(), 0);
+  gl_.Attach(Handle(), start.viewWidth, start.viewHeight, 0);
 
   GetCursorPos(&lastCursorPos_);
   FpuTrapMask masked;

@@ -146,7 +146,8 @@ void SettingsWindow::FormCreate() {
   // bottom of a client area of the designed height.
   picture_ = CreatePictureWindow(Handle(), 0, 0, kPictureWidth, kPictureHeight);
   if (picture_ != nullptr) {
-    gl_.Attach(picture_, session_.State(), kPictureHeight - (kClientHeight - kStripHeight));
+    gl_.Attach(picture_, kPictureWidth, kPictureHeight,
+               kPictureHeight - (kClientHeight - kStripHeight));
   }
   FpuTrapMask masked;
   glClearColor(0.753f, 0.753f, 0.753f, 0.0f);

@@ -8,7 +8,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
-#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <time.h>
@@ -23,7 +22,9 @@
 #include <vector>
 
 #include "app/session.h"
+#include "app/shell_rules.h"
 #include "gl/gl_scene.h"
+#include "platform/posix/tune_allocator.h"
 #include "platform/x11/options.h"
 
 #ifndef VELORIN_VERSION
@@ -37,7 +38,6 @@ namespace {
 constexpr int kDefaultWidth = 1280;
 constexpr int kDefaultHeight = 720;
 constexpr std::int64_t kTickNs = 30 * 1000 * 1000;
-constexpr int kMouseJump = 100;
 
 // ---- signals: the handler only wakes the loop through a pipe ----
 
@@ -87,24 +87,9 @@ std::int64_t NowNs() {
   return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-std::uint64_t ClockSeed() {
-  timespec ts;
-  clock_gettime(CLOCK_REALTIME, &ts);
-  return static_cast<std::uint64_t>(ts.tv_sec) * 1000000000u + static_cast<std::uint64_t>(ts.tv_nsec);
-}
-
-// Mesa's software rasteriser frees and fetches large blocks every frame; with
-// glibc's default thresholds those come back as fresh mappings, and the page
-// faults make a frame two to four times slower.
-void TuneAllocator() {
-  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-  mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
-  mallopt(M_TOP_PAD, 256 * 1024 * 1024);
-}
-
 class Saver {
  public:
-  explicit Saver(const Options& options) : opt_(options) {}
+  Saver(const Options& options, WorkerPool& pool) : opt_(options), session_(pool) {}
   ~Saver() { Teardown(); }
 
   // Returns the exit status on failure, 0 when ready to run.
@@ -121,7 +106,7 @@ class Saver {
   void FreeCanvas();
   void TakeInputForFullScreen();
   void HandleEvent(const XEvent& ev);
-  void DrawFrame();
+  void NextFrame();
   bool WindowStillThere();
   void Teardown();
 
@@ -175,7 +160,6 @@ int Saver::Start() {
   start.viewWidth = width_;
   start.viewHeight = height_;
   start.seed = ClockSeed();
-  start.threads = opt_.threads;
   session_.Start(start);
 
   context_ = glXCreateContext(dpy_, visual_, nullptr, True);
@@ -185,7 +169,7 @@ int Saver::Start() {
                  static_cast<unsigned long>(window_));
     return 1;
   }
-  InitGL(session_.State(), 0);
+  InitGL(width_, height_, 0);
 
   if (ownWindow_) {
     XMapRaised(dpy_, window_);
@@ -358,12 +342,11 @@ bool Saver::AdoptForeignWindow(Window window) {
 void Saver::ApplyResize(int width, int height) {
   width_ = width;
   height_ = height;
-  session_.Resize(width, height);
   if (viaPixmap_) {
     FreeCanvas();
     if (!MakeCanvas()) quit_ = true;
   }
-  InitGL(session_.State(), 0);
+  Reshape(session_, width, height, 0);
 }
 
 // The full-screen window takes the keyboard and the pointer, so that every
@@ -463,7 +446,7 @@ void Saver::HandleEvent(const XEvent& ev) {
         // several motions wait in the queue.
         const int x = ev.xmotion.x_root;
         const int y = ev.xmotion.y_root;
-        if (std::abs(x - lastCursorX_) > kMouseJump || std::abs(y - lastCursorY_) > kMouseJump) {
+        if (IsMouseJump(lastCursorX_, lastCursorY_, x, y)) {
           quit_ = true;
         } else {
           lastCursorX_ = x;
@@ -476,15 +459,14 @@ void Saver::HandleEvent(const XEvent& ev) {
   }
 }
 
-void Saver::DrawFrame() {
+void Saver::NextFrame() {
   if (pendingWidth_ > 0 && pendingHeight_ > 0) {
     if (pendingWidth_ != width_ || pendingHeight_ != height_) {
       ApplyResize(pendingWidth_, pendingHeight_);
     }
     pendingWidth_ = pendingHeight_ = 0;
   }
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  RenderFrame(session_);
+  DrawFrame(session_);
   if (viaPixmap_) {
     glFinish();
     XCopyArea(dpy_, pixmap_, window_, copyGc_, 0, 0, static_cast<unsigned>(width_),
@@ -524,7 +506,7 @@ void Saver::Run() {
 
     std::int64_t now = NowNs();
     if (now >= nextTick) {
-      DrawFrame();
+      NextFrame();
       // One frame per tick; a late frame moves the next tick but missed
       // ticks are not made up.
       nextTick += kTickNs;
@@ -589,6 +571,7 @@ void Saver::Teardown() {
 }  // namespace velorin
 
 int main(int argc, char** argv) {
+  using namespace velorin;
   using namespace velorin::x11;
   std::vector<std::string> args(argv + 1, argv + argc);
   const ParseResult parsed = ParseOptions(args);
@@ -610,7 +593,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "velorin: cannot set up signal handling\n");
     return 1;
   }
-  Saver saver(parsed.options);
+  // The process's worker threads; the session borrows them.
+  WorkerPool pool(PoolThreads(parsed.options.threads));
+  Saver saver(parsed.options, pool);
   const int status = saver.Start();
   if (status != 0) return status;
   saver.Run();
