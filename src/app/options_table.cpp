@@ -140,6 +140,14 @@ OptionRow VersionRow(bool& version) {
   return SwitchRow("version", "show the version and exit", version);
 }
 
+bool SplitInlineValue(std::string& name, std::string& value) {
+  const std::size_t eq = name.find('=');
+  if (eq == std::string::npos) return false;
+  value = name.substr(eq + 1);
+  name = name.substr(0, eq);
+  return true;
+}
+
 const OptionRow* FindOption(const OptionTable& rows, const std::string& name) {
   for (const OptionRow& row : rows) {
     if (!row.IsText() && row.name == name) return &row;

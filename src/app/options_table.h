@@ -74,6 +74,10 @@ OptionRow VersionRow(bool& version);
 // The option called `name` (no dashes), or the one whose short name is
 // `letter`; null when there is none.
 const OptionRow* FindOption(const OptionTable& rows, const std::string& name);
+
+// "name=value" given as one argument: splits it into `name` and `value` and
+// returns true; a name without "=" is left as it is.
+bool SplitInlineValue(std::string& name, std::string& value);
 const OptionRow* FindShortOption(const OptionTable& rows, char letter);
 
 // The rows as usage lines: "  --name HINT", the help from column

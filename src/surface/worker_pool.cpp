@@ -87,6 +87,21 @@ void WorkerPool::WorkerLoop(int worker) {
   }
 }
 
+// Hands a job to the workers and wakes them.
+void WorkerPool::Publish(const std::function<void(std::int32_t, std::int32_t, int)>* task,
+                         std::int32_t count, std::int32_t block) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    task_ = task;
+    count_ = count;
+    block_ = block;
+    next_ = 0;
+    busy_ = static_cast<int>(workers_.size());
+    ++generation_;
+  }
+  wake_.notify_all();
+}
+
 void WorkerPool::ParallelFor(std::int32_t count, std::int32_t block,
                              const std::function<void(std::int32_t, std::int32_t, int)>& task) {
   if (count <= 0) return;
@@ -95,16 +110,7 @@ void WorkerPool::ParallelFor(std::int32_t count, std::int32_t block,
     for (std::int32_t b = 0; b < count; b += block) task(b, count - b > block ? b + block : count, 0);
     return;
   }
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    task_ = &task;
-    count_ = count;
-    block_ = block;
-    next_ = 0;
-    busy_ = static_cast<int>(workers_.size());
-    ++generation_;
-  }
-  wake_.notify_all();
+  Publish(&task, count, block);
   RunBlocks(0);
   Wait();
 }
@@ -117,17 +123,8 @@ void WorkerPool::Start(std::int32_t count, std::int32_t block,
     for (std::int32_t b = 0; b < count; b += block) task(b, count - b > block ? b + block : count, 0);
     return;
   }
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    started_ = std::move(task);
-    task_ = &started_;
-    count_ = count;
-    block_ = block;
-    next_ = 0;
-    busy_ = static_cast<int>(workers_.size());
-    ++generation_;
-  }
-  wake_.notify_all();
+  started_ = std::move(task);
+  Publish(&started_, count, block);
 }
 
 void WorkerPool::Help() {

@@ -47,6 +47,8 @@ class WorkerPool {
   void Wait();
 
  private:
+  void Publish(const std::function<void(std::int32_t, std::int32_t, int)>* task,
+               std::int32_t count, std::int32_t block);
   void WorkerLoop(int worker);
   void RunBlocks(int worker);
 

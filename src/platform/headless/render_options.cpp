@@ -212,13 +212,7 @@ ParseStatus ParseRenderArgs(const std::vector<std::string>& args, RenderOptions&
     }
     std::string name = shortRow != nullptr ? "--" + shortRow->name : arg;
     std::string value;
-    bool hasInlineValue = false;
-    const std::size_t eq = name.find('=');
-    if (eq != std::string::npos) {
-      value = name.substr(eq + 1);
-      name = name.substr(0, eq);
-      hasInlineValue = true;
-    }
+    const bool hasInlineValue = SplitInlineValue(name, value);
     const OptionRow* row = FindOption(rows, name.substr(2));
     // A switch written with a value is no option this tool knows.
     if (row == nullptr || (row->IsSwitch() && hasInlineValue)) {

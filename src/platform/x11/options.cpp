@@ -107,13 +107,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     // "--name", "-name" and "--name=value" all name the same option.
     std::string name = arg.substr(arg[1] == '-' ? 2 : 1);
     std::string value;
-    bool hasInlineValue = false;
-    const std::size_t eq = name.find('=');
-    if (eq != std::string::npos) {
-      value = name.substr(eq + 1);
-      name = name.substr(0, eq);
-      hasInlineValue = true;
-    }
+    const bool hasInlineValue = SplitInlineValue(name, value);
     const std::string shown = "--" + name;
     const OptionRow* row = FindOption(rows, name);
     if (row == nullptr && name.size() == 1) row = FindShortOption(rows, name[0]);
