@@ -9,27 +9,22 @@
 // a 32-bit stdcall caller pushes (part of the 32-bit symbol name). A function
 // missing here leaves its import slot undefined, and the link fails.
 #define VELORIN_GL_ENTRY_POINTS(X) \
-  X(glBegin, 4)                    \
   X(glClear, 4)                    \
   X(glClearColor, 16)              \
-  X(glColor3fv, 4)                 \
   X(glColorPointer, 16)            \
   X(glCullFace, 4)                 \
   X(glDisableClientState, 4)       \
   X(glDrawArrays, 12)              \
   X(glEnable, 4)                   \
   X(glEnableClientState, 4)        \
-  X(glEnd, 0)                      \
   X(glLightModeli, 8)              \
   X(glLightfv, 12)                 \
   X(glLoadIdentity, 0)             \
   X(glMaterialf, 12)               \
   X(glMaterialfv, 12)              \
   X(glMatrixMode, 4)               \
-  X(glNormal3fv, 4)                \
   X(glNormalPointer, 12)           \
   X(glOrtho, 48)                   \
-  X(glVertex3fv, 4)                \
   X(glVertexPointer, 16)           \
   X(glViewport, 16)                \
   X(wglCreateContext, 4)           \
