@@ -1,6 +1,6 @@
 // velorin: the saver on X11 with a legacy GLX context. It draws into a
-// window of its own, a full-screen window, the XScreenSaver window (--root)
-// or a foreign window (--window-id), one frame per 30 ms tick.
+// window of its own, full-screen windows (one per monitor), the XScreenSaver
+// window (--root) or a foreign window (--window-id), one frame per 30 ms tick.
 
 #include <GL/gl.h>
 #include <GL/glx.h>
@@ -25,6 +25,7 @@
 #include "app/shell_rules.h"
 #include "gl/gl_scene.h"
 #include "platform/posix/tune_allocator.h"
+#include "platform/x11/monitors.h"
 #include "platform/x11/options.h"
 
 #ifndef VELORIN_VERSION
@@ -87,9 +88,23 @@ std::int64_t NowNs() {
   return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
+// One picture: a window, its GL context and the session drawn into it.
+struct Picture {
+  explicit Picture(WorkerPool& pool) : session(pool) {}
+  SaverSession session;
+  Window window = 0;
+  GLXContext context = nullptr;
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  int pendingWidth = 0;
+  int pendingHeight = 0;
+};
+
 class Saver {
  public:
-  Saver(const Options& options, WorkerPool& pool) : opt_(options), session_(pool) {}
+  Saver(const Options& options, WorkerPool& pool) : opt_(options), pool_(pool) {}
   ~Saver() { Teardown(); }
 
   // Returns the exit status on failure, 0 when ready to run.
@@ -98,27 +113,32 @@ class Saver {
 
  private:
   bool OpenTargetWindow();
-  bool CreateOwnWindow();
+  bool CreateOwnWindows();
+  Window CreateOwnWindow(const MonitorRect& rect);
   bool AdoptForeignWindow(Window window);
   XVisualInfo* ChooseOwnVisual();
-  void ApplyResize(int width, int height);
-  bool MakeCanvas();
+  void ApplyResize(Picture& picture, int width, int height);
+  bool MakeCanvas(Picture& picture);
+  bool MakeCurrent(Picture& picture);
   void FreeCanvas();
   void TakeInputForFullScreen();
+  Picture* PictureOf(Window window);
   void HandleEvent(const XEvent& ev);
   void NextFrame();
-  bool WindowStillThere();
+  void ReportFps(double fps);
+  bool WindowsStillThere();
   void Teardown();
 
   Options opt_;
-  SaverSession session_;
+  WorkerPool& pool_;
+  // The first is the primary: the one full-screen picture that takes the
+  // keyboard and the pointer. Only --fullscreen on several monitors has more.
+  std::vector<std::unique_ptr<Picture>> pictures_;
   Display* dpy_ = nullptr;
-  Window window_ = 0;
   bool ownWindow_ = false;
   XVisualInfo* visual_ = nullptr;
   Colormap colormap_ = 0;
   Cursor blankCursor_ = 0;
-  GLXContext context_ = nullptr;
   bool doubleBuffer_ = true;
   // A foreign window is drawn through a pixmap of ours (see MakeCanvas).
   bool viaPixmap_ = false;
@@ -127,11 +147,9 @@ class Saver {
   GC copyGc_ = nullptr;
   Atom wmProtocols_ = 0;
   Atom wmDeleteWindow_ = 0;
-  int width_ = 0;
-  int height_ = 0;
-  int pendingWidth_ = 0;
-  int pendingHeight_ = 0;
   bool quit_ = false;
+  // One reference for the whole desk, in root coordinates: a slow move from
+  // one monitor's window onto the next is no jump.
   int lastCursorX_ = 0;
   int lastCursorY_ = 0;
 };
@@ -153,26 +171,35 @@ int Saver::Start() {
   if (!OpenTargetWindow()) return 1;
 
   // Settings are in place from the command line; now the pattern, the grid
-  // and the surface, before any GL call.
+  // and the surface, before any GL call. Every picture gets the same
+  // settings and seed, so with Rands the one pattern drawn serves every
+  // monitor; each grid is sized for its own monitor, and since the grid's
+  // random draws come before the animation's, each picture's animation
+  // phases differ from the others'.
   SessionStart start;
   start.settings = opt_.settings;
   start.rule = SizingRule::FullScreen;
-  start.viewWidth = width_;
-  start.viewHeight = height_;
   start.seed = ClockSeed();
-  session_.Start(start);
-
-  context_ = glXCreateContext(dpy_, visual_, nullptr, True);
-  if (!context_) context_ = glXCreateContext(dpy_, visual_, nullptr, False);
-  if (!context_ || !MakeCanvas()) {
-    std::fprintf(stderr, "velorin: cannot create an OpenGL context for window 0x%lx\n",
-                 static_cast<unsigned long>(window_));
-    return 1;
+  for (auto& picture : pictures_) {
+    start.viewWidth = picture->width;
+    start.viewHeight = picture->height;
+    picture->session.Start(start);
   }
-  InitGL(width_, height_, 0);
+
+  // A context per window: the viewport and projection are each picture's own.
+  for (auto& picture : pictures_) {
+    picture->context = glXCreateContext(dpy_, visual_, nullptr, True);
+    if (!picture->context) picture->context = glXCreateContext(dpy_, visual_, nullptr, False);
+    if (!picture->context || !MakeCanvas(*picture)) {
+      std::fprintf(stderr, "velorin: cannot create an OpenGL context for window 0x%lx\n",
+                   static_cast<unsigned long>(picture->window));
+      return 1;
+    }
+    InitGL(picture->width, picture->height, 0);
+  }
 
   if (ownWindow_) {
-    XMapRaised(dpy_, window_);
+    for (auto& picture : pictures_) XMapRaised(dpy_, picture->window);
     XFlush(dpy_);
   }
   if (opt_.target == Target::FullScreen) TakeInputForFullScreen();
@@ -183,7 +210,7 @@ bool Saver::OpenTargetWindow() {
   switch (opt_.target) {
     case Target::OwnWindow:
     case Target::FullScreen:
-      return CreateOwnWindow();
+      return CreateOwnWindows();
     case Target::Root: {
       Window target = DefaultRootWindow(dpy_);
       if (const char* env = std::getenv("XSCREENSAVER_WINDOW")) {
@@ -237,9 +264,10 @@ XVisualInfo* Saver::ChooseOwnVisual() {
   return chosen;
 }
 
-bool Saver::CreateOwnWindow() {
+// A window of its own, or a full-screen window on every monitor (the
+// primary first); what lies between the monitors is left alone.
+bool Saver::CreateOwnWindows() {
   const int screen = DefaultScreen(dpy_);
-  const Window root = RootWindow(dpy_, screen);
   visual_ = ChooseOwnVisual();
   if (!visual_) {
     std::fprintf(stderr, "velorin: no double-buffered OpenGL visual on this display\n");
@@ -248,12 +276,37 @@ bool Saver::CreateOwnWindow() {
   int glDouble = 0;
   glXGetConfig(dpy_, visual_, GLX_DOUBLEBUFFER, &glDouble);
   doubleBuffer_ = glDouble != 0;
+  colormap_ = XCreateColormap(dpy_, RootWindow(dpy_, screen), visual_->visual, AllocNone);
+  wmProtocols_ = XInternAtom(dpy_, "WM_PROTOCOLS", False);
+  wmDeleteWindow_ = XInternAtom(dpy_, "WM_DELETE_WINDOW", False);
+  ownWindow_ = true;
 
   const bool fullScreen = opt_.target == Target::FullScreen;
-  width_ = fullScreen ? DisplayWidth(dpy_, screen) : kDefaultWidth;
-  height_ = fullScreen ? DisplayHeight(dpy_, screen) : kDefaultHeight;
+  if (fullScreen) {
+    static const char kEmpty[1] = {0};
+    Pixmap bits = XCreateBitmapFromData(dpy_, RootWindow(dpy_, screen), kEmpty, 1, 1);
+    XColor black = {};
+    blankCursor_ = XCreatePixmapCursor(dpy_, bits, bits, &black, &black, 0, 0);
+    XFreePixmap(dpy_, bits);
+  }
+  const std::vector<MonitorRect> rects =
+      fullScreen ? FullScreenMonitors(dpy_, screen)
+                 : std::vector<MonitorRect>{{0, 0, kDefaultWidth, kDefaultHeight, true}};
+  for (const MonitorRect& rect : rects) {
+    auto picture = std::make_unique<Picture>(pool_);
+    picture->x = rect.x;
+    picture->y = rect.y;
+    picture->width = rect.width;
+    picture->height = rect.height;
+    picture->window = CreateOwnWindow(rect);
+    pictures_.push_back(std::move(picture));
+  }
+  return true;
+}
 
-  colormap_ = XCreateColormap(dpy_, root, visual_->visual, AllocNone);
+Window Saver::CreateOwnWindow(const MonitorRect& rect) {
+  const int screen = DefaultScreen(dpy_);
+  const bool fullScreen = opt_.target == Target::FullScreen;
   XSetWindowAttributes wa = {};
   wa.colormap = colormap_;
   wa.background_pixel = BlackPixel(dpy_, screen);
@@ -261,38 +314,28 @@ bool Saver::CreateOwnWindow() {
   wa.event_mask = StructureNotifyMask | ExposureMask;
   unsigned long mask = CWColormap | CWBackPixel | CWBorderPixel | CWEventMask;
   if (fullScreen) {
-    // No window manager decorations or placement: the window covers the
-    // screen and stays above the others, as a saver's window must.
+    // No window manager decorations or placement: the window covers its
+    // monitor and stays above the others, as a saver's window must.
     wa.override_redirect = True;
     wa.event_mask |= KeyPressMask | PointerMotionMask;
     mask |= CWOverrideRedirect;
   }
-  window_ = XCreateWindow(dpy_, root, 0, 0, static_cast<unsigned>(width_),
-                          static_cast<unsigned>(height_), 0, visual_->depth, InputOutput,
-                          visual_->visual, mask, &wa);
-  ownWindow_ = true;
+  const Window window =
+      XCreateWindow(dpy_, RootWindow(dpy_, screen), rect.x, rect.y,
+                    static_cast<unsigned>(rect.width), static_cast<unsigned>(rect.height), 0,
+                    visual_->depth, InputOutput, visual_->visual, mask, &wa);
 
-  XStoreName(dpy_, window_, "Velorin");
+  XStoreName(dpy_, window, "Velorin");
   XClassHint hint;
   hint.res_name = const_cast<char*>("velorin");
   hint.res_class = const_cast<char*>("Velorin");
-  XSetClassHint(dpy_, window_, &hint);
+  XSetClassHint(dpy_, window, &hint);
   const long pid = static_cast<long>(getpid());
-  XChangeProperty(dpy_, window_, XInternAtom(dpy_, "_NET_WM_PID", False), XA_CARDINAL, 32,
+  XChangeProperty(dpy_, window, XInternAtom(dpy_, "_NET_WM_PID", False), XA_CARDINAL, 32,
                   PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
-  wmProtocols_ = XInternAtom(dpy_, "WM_PROTOCOLS", False);
-  wmDeleteWindow_ = XInternAtom(dpy_, "WM_DELETE_WINDOW", False);
-  XSetWMProtocols(dpy_, window_, &wmDeleteWindow_, 1);
-
-  if (fullScreen) {
-    static const char kEmpty[1] = {0};
-    Pixmap bits = XCreateBitmapFromData(dpy_, window_, kEmpty, 1, 1);
-    XColor black = {};
-    blankCursor_ = XCreatePixmapCursor(dpy_, bits, bits, &black, &black, 0, 0);
-    XFreePixmap(dpy_, bits);
-    XDefineCursor(dpy_, window_, blankCursor_);
-  }
-  return true;
+  XSetWMProtocols(dpy_, window, &wmDeleteWindow_, 1);
+  if (blankCursor_) XDefineCursor(dpy_, window, blankCursor_);
+  return window;
 }
 
 bool Saver::AdoptForeignWindow(Window window) {
@@ -316,7 +359,8 @@ bool Saver::AdoptForeignWindow(Window window) {
                  static_cast<unsigned long>(window), static_cast<unsigned long>(templ.visualid));
     return false;
   }
-  window_ = window;
+  auto picture = std::make_unique<Picture>(pool_);
+  picture->window = window;
   ownWindow_ = false;
   // Another client may destroy this window at any moment, also in the
   // middle of a frame. Mesa's software path (as in Debian 12) then takes
@@ -325,10 +369,11 @@ bool Saver::AdoptForeignWindow(Window window) {
   // can take away, and each frame is copied into the window: a copy into a
   // window that has gone is only an X error.
   viaPixmap_ = true;
-  width_ = attrs.width;
-  height_ = attrs.height;
+  picture->width = attrs.width;
+  picture->height = attrs.height;
+  pictures_.push_back(std::move(picture));
   // Our own selection on someone else's window: resizes and destruction.
-  XSelectInput(dpy_, window_, StructureNotifyMask);
+  XSelectInput(dpy_, window, StructureNotifyMask);
   XSync(dpy_, False);
   if (g_xErrors != 0) {
     std::fprintf(stderr, "velorin: window 0x%lx went away\n", static_cast<unsigned long>(window));
@@ -339,24 +384,27 @@ bool Saver::AdoptForeignWindow(Window window) {
 
 // A new size rebuilds the grid for it with the same pattern; the running
 // animation carries on, so the colours keep flowing without a jump.
-void Saver::ApplyResize(int width, int height) {
-  width_ = width;
-  height_ = height;
+void Saver::ApplyResize(Picture& picture, int width, int height) {
+  picture.width = width;
+  picture.height = height;
   if (viaPixmap_) {
     FreeCanvas();
-    if (!MakeCanvas()) quit_ = true;
+    if (!MakeCanvas(picture)) quit_ = true;
   }
-  Reshape(session_, width, height, 0);
+  Reshape(picture.session, width, height, 0);
 }
 
-// The full-screen window takes the keyboard and the pointer, so that every
-// key and every motion reaches it, and remembers where the cursor is.
+// The primary full-screen window takes the keyboard and the pointer, so
+// that every key and every motion reaches the saver (the other monitors'
+// windows are ours too, so their events still come to them), and remembers
+// where the cursor is.
 void Saver::TakeInputForFullScreen() {
+  const Window window = pictures_.front()->window;
   const std::int64_t deadline = NowNs() + 2000 * 1000 * 1000LL;
   XEvent ev;
   bool mapped = false;
   while (!mapped && NowNs() < deadline) {
-    if (XCheckTypedWindowEvent(dpy_, window_, MapNotify, &ev)) {
+    if (XCheckTypedWindowEvent(dpy_, window, MapNotify, &ev)) {
       mapped = true;
       break;
     }
@@ -364,15 +412,15 @@ void Saver::TakeInputForFullScreen() {
     poll(&pfd, 1, 20);
   }
   for (int attempt = 0; attempt < 40; ++attempt) {
-    if (XGrabKeyboard(dpy_, window_, True, GrabModeAsync, GrabModeAsync, CurrentTime) ==
+    if (XGrabKeyboard(dpy_, window, True, GrabModeAsync, GrabModeAsync, CurrentTime) ==
         GrabSuccess) {
       break;
     }
     usleep(25 * 1000);
   }
-  XGrabPointer(dpy_, window_, True, PointerMotionMask, GrabModeAsync, GrabModeAsync, None,
+  XGrabPointer(dpy_, window, True, PointerMotionMask, GrabModeAsync, GrabModeAsync, None,
                blankCursor_, CurrentTime);
-  XSetInputFocus(dpy_, window_, RevertToParent, CurrentTime);
+  XSetInputFocus(dpy_, window, RevertToParent, CurrentTime);
 
   Window rootReturn, childReturn;
   int winX, winY;
@@ -384,26 +432,33 @@ void Saver::TakeInputForFullScreen() {
 
 // Makes the context current on what GL draws into: the window itself, or a
 // pixmap of the window's visual and size.
-bool Saver::MakeCanvas() {
+bool Saver::MakeCanvas(Picture& picture) {
   if (!viaPixmap_) {
-    if (!glXMakeCurrent(dpy_, window_, context_)) return false;
+    if (!glXMakeCurrent(dpy_, picture.window, picture.context)) return false;
     if (!doubleBuffer_) glDrawBuffer(GL_FRONT);
     return true;
   }
   const Window root = RootWindow(dpy_, visual_->screen);
-  pixmap_ = XCreatePixmap(dpy_, root, static_cast<unsigned>(width_),
-                          static_cast<unsigned>(height_), static_cast<unsigned>(visual_->depth));
+  pixmap_ = XCreatePixmap(dpy_, root, static_cast<unsigned>(picture.width),
+                          static_cast<unsigned>(picture.height),
+                          static_cast<unsigned>(visual_->depth));
   glxPixmap_ = glXCreateGLXPixmap(dpy_, visual_, pixmap_);
   if (!copyGc_) {
     XGCValues values = {};
     values.graphics_exposures = False;
     copyGc_ = XCreateGC(dpy_, pixmap_, GCGraphicsExposures, &values);
   }
-  if (!glxPixmap_ || !glXMakeCurrent(dpy_, glxPixmap_, context_)) return false;
+  if (!glxPixmap_ || !glXMakeCurrent(dpy_, glxPixmap_, picture.context)) return false;
   // A pixmap has only a front buffer, whatever the visual offers.
   glDrawBuffer(GL_FRONT);
   glReadBuffer(GL_FRONT);
   return true;
+}
+
+// Several pictures take turns on the one thread; a single one stays current.
+bool Saver::MakeCurrent(Picture& picture) {
+  if (glXGetCurrentContext() == picture.context) return true;
+  return glXMakeCurrent(dpy_, picture.window, picture.context);
 }
 
 void Saver::FreeCanvas() {
@@ -415,18 +470,25 @@ void Saver::FreeCanvas() {
   pixmap_ = 0;
 }
 
+Picture* Saver::PictureOf(Window window) {
+  for (auto& picture : pictures_) {
+    if (picture->window == window) return picture.get();
+  }
+  return nullptr;
+}
+
 void Saver::HandleEvent(const XEvent& ev) {
   switch (ev.type) {
     case ConfigureNotify:
       // Only the last size before the next frame counts.
-      if (ev.xconfigure.window == window_) {
-        pendingWidth_ = ev.xconfigure.width;
-        pendingHeight_ = ev.xconfigure.height;
+      if (Picture* picture = PictureOf(ev.xconfigure.window)) {
+        picture->pendingWidth = ev.xconfigure.width;
+        picture->pendingHeight = ev.xconfigure.height;
       }
       break;
     case DestroyNotify:
-      if (ev.xdestroywindow.window == window_) {
-        window_ = 0;
+      if (Picture* picture = PictureOf(ev.xdestroywindow.window)) {
+        picture->window = 0;
         quit_ = true;
       }
       break;
@@ -442,8 +504,9 @@ void Saver::HandleEvent(const XEvent& ev) {
     case MotionNotify:
       if (opt_.target == Target::FullScreen) {
         // The event carries the cursor's screen position at the time of the
-        // motion; comparing event with event keeps the rule exact even when
-        // several motions wait in the queue.
+        // motion, whichever monitor's window reports it; comparing event
+        // with event keeps the rule exact even when several motions wait in
+        // the queue.
         const int x = ev.xmotion.x_root;
         const int y = ev.xmotion.y_root;
         if (IsMouseJump(lastCursorX_, lastCursorY_, x, y)) {
@@ -459,31 +522,64 @@ void Saver::HandleEvent(const XEvent& ev) {
   }
 }
 
+// Every picture's frame first, then every swap, so that the monitors show
+// their new frames together.
 void Saver::NextFrame() {
-  if (pendingWidth_ > 0 && pendingHeight_ > 0) {
-    if (pendingWidth_ != width_ || pendingHeight_ != height_) {
-      ApplyResize(pendingWidth_, pendingHeight_);
+  for (auto& picture : pictures_) {
+    Picture& p = *picture;
+    if (!viaPixmap_ && !MakeCurrent(p)) {
+      quit_ = true;
+      return;
     }
-    pendingWidth_ = pendingHeight_ = 0;
+    if (p.pendingWidth > 0 && p.pendingHeight > 0) {
+      if (p.pendingWidth != p.width || p.pendingHeight != p.height) {
+        ApplyResize(p, p.pendingWidth, p.pendingHeight);
+      }
+      p.pendingWidth = p.pendingHeight = 0;
+    }
+    DrawFrame(p.session);
   }
-  DrawFrame(session_);
-  if (viaPixmap_) {
-    glFinish();
-    XCopyArea(dpy_, pixmap_, window_, copyGc_, 0, 0, static_cast<unsigned>(width_),
-              static_cast<unsigned>(height_), 0, 0);
-    XFlush(dpy_);
-  } else if (doubleBuffer_) {
-    glXSwapBuffers(dpy_, window_);
-  } else {
-    glFinish();
+  for (auto& picture : pictures_) {
+    const Picture& p = *picture;
+    if (viaPixmap_) {
+      glFinish();
+      XCopyArea(dpy_, pixmap_, p.window, copyGc_, 0, 0, static_cast<unsigned>(p.width),
+                static_cast<unsigned>(p.height), 0, 0);
+      XFlush(dpy_);
+    } else if (doubleBuffer_) {
+      glXSwapBuffers(dpy_, p.window);
+    } else {
+      MakeCurrent(*picture);
+      glFinish();
+    }
   }
 }
 
-bool Saver::WindowStillThere() {
-  XWindowAttributes attrs;
-  g_xErrors = 0;
-  const Status ok = XGetWindowAttributes(dpy_, window_, &attrs);
-  return ok && g_xErrors == 0;
+// One line per picture; a single picture's line is as it always was.
+void Saver::ReportFps(double fps) {
+  const int count = static_cast<int>(pictures_.size());
+  for (int k = 0; k < count; ++k) {
+    const Picture& p = *pictures_[static_cast<std::size_t>(k)];
+    std::fprintf(stderr, "velorin: %.1f fps, fractal %d, grid %dx%d, view %dx%d", fps,
+                 p.session.Settings().Algoritm, p.session.State().GridRows,
+                 p.session.State().GridCols, p.width, p.height);
+    if (count > 1) {
+      std::fprintf(stderr, ", display %d of %d at +%d+%d%s", k + 1, count, p.x, p.y,
+                   k == 0 ? " (primary)" : "");
+    }
+    std::fputc('\n', stderr);
+  }
+  std::fflush(stderr);
+}
+
+bool Saver::WindowsStillThere() {
+  for (const auto& picture : pictures_) {
+    XWindowAttributes attrs;
+    g_xErrors = 0;
+    const Status ok = XGetWindowAttributes(dpy_, picture->window, &attrs);
+    if (!ok || g_xErrors != 0) return false;
+  }
+  return true;
 }
 
 void Saver::Run() {
@@ -499,8 +595,9 @@ void Saver::Run() {
       HandleEvent(ev);
     }
     if (quit_ || g_signalled) break;
-    if (g_xErrors != 0 && !WindowStillThere()) {
-      window_ = 0;
+    if (g_xErrors != 0 && !WindowsStillThere()) {
+      // Nothing is drawn into a window that has gone; the others go down
+      // with the saver.
       break;
     }
 
@@ -519,10 +616,7 @@ void Saver::Run() {
       }
       if (opt_.fps && now - fpsStart >= 1000 * 1000 * 1000LL) {
         const double seconds = static_cast<double>(now - fpsStart) / 1e9;
-        std::fprintf(stderr, "velorin: %.1f fps, fractal %d, grid %dx%d, view %dx%d\n",
-                     fpsFrames / seconds, session_.Settings().Algoritm, session_.State().GridRows,
-                     session_.State().GridCols, width_, height_);
-        std::fflush(stderr);
+        ReportFps(fpsFrames / seconds);
         fpsStart = now;
         fpsFrames = 0;
       }
@@ -546,17 +640,19 @@ void Saver::Run() {
 
 void Saver::Teardown() {
   if (!dpy_) return;
-  if (context_) {
-    glXMakeCurrent(dpy_, None, nullptr);
-    glXDestroyContext(dpy_, context_);
-    context_ = nullptr;
+  glXMakeCurrent(dpy_, None, nullptr);
+  for (auto& picture : pictures_) {
+    if (picture->context) glXDestroyContext(dpy_, picture->context);
+    picture->context = nullptr;
   }
   FreeCanvas();
   if (copyGc_) XFreeGC(dpy_, copyGc_);
-  if (ownWindow_ && window_) {
+  if (ownWindow_) {
     XUngrabPointer(dpy_, CurrentTime);
     XUngrabKeyboard(dpy_, CurrentTime);
-    XDestroyWindow(dpy_, window_);
+    for (auto& picture : pictures_) {
+      if (picture->window) XDestroyWindow(dpy_, picture->window);
+    }
   }
   if (blankCursor_) XFreeCursor(dpy_, blankCursor_);
   if (colormap_) XFreeColormap(dpy_, colormap_);
@@ -593,7 +689,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "velorin: cannot set up signal handling\n");
     return 1;
   }
-  // The process's worker threads; the session borrows them.
+  // The process's worker threads; the sessions borrow them, one at a time.
   WorkerPool pool(PoolThreads(parsed.options.threads));
   Saver saver(parsed.options, pool);
   const int status = saver.Start();

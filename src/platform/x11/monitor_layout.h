@@ -1,0 +1,31 @@
+// Which pictures a full-screen saver draws, from the monitors the X server
+// reports. Plain data, no X: the discovery (monitors.h) feeds it.
+#pragma once
+
+#include <vector>
+
+namespace velorin {
+namespace x11 {
+
+// A rectangle of the root window, in root (virtual-screen) pixels.
+struct MonitorRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool primary = false;
+};
+
+bool operator==(const MonitorRect& a, const MonitorRect& b);
+
+// One picture per monitor: each rectangle clipped to the screen, the empty
+// ones and repeats of an earlier one (mirrored outputs) dropped. Exactly one
+// comes out primary, and first: the first reported as primary (a dropped
+// repeat passes the mark to the rectangle it repeats), else the first one;
+// the others keep the order they were reported in. Fewer than two left, and
+// the answer is the whole screen as one picture, as with a single monitor.
+std::vector<MonitorRect> FullScreenPictures(const std::vector<MonitorRect>& reported,
+                                            int screenWidth, int screenHeight);
+
+}  // namespace x11
+}  // namespace velorin
