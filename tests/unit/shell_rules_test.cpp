@@ -7,6 +7,7 @@
 
 #include "app/shell_rules.h"
 #include "settings/memory_store.h"
+#include "settings/settings_table.h"
 
 namespace velorin {
 namespace {
@@ -26,22 +27,17 @@ TEST(IsMouseJump, MoreThanOneHundredPixelsOnEitherAxis) {
   }
 }
 
-void StoreSix(MemoryStore& st, int speed, int bright, int algoritm, int detail, int color,
-              int rands) {
+// A key with the six values, in the table's order.
+void StoreSix(MemoryStore& st, const std::uint32_t (&values)[kFieldCount]) {
   st.keyExists = true;
-  st.SetDword("Speed", speed);
-  st.SetDword("Bright", bright);
-  st.SetDword("Algoritm", algoritm);
-  st.SetDword("Detail", detail);
-  st.SetDword("Color", color);
-  st.SetDword("Rands", rands);
+  for (const SettingSpec& entry : kSettingsTable) st.SetDword(entry.valueName, values[entry.field]);
 }
 
 // A failed read is reported once; what was read before it is kept, the rest
 // takes the defaults, and nothing is written.
 TEST(LoadOrRecover, ReportsTheFailureAndGoesOnWithDefaultsForTheRest) {
   MemoryStore st;
-  StoreSix(st, 30, 5, 7, 12, 6, 0);
+  StoreSix(st, {30, 5, 7, 12, 6, 0});
   st.values.erase("Detail");
   const MemoryStore before = st;
   std::vector<std::string> reports;
@@ -60,7 +56,7 @@ TEST(LoadOrRecover, ReportsTheFailureAndGoesOnWithDefaultsForTheRest) {
 
 TEST(LoadOrRecover, AGoodReadReportsNothing) {
   MemoryStore st;
-  StoreSix(st, 30, 5, 7, 12, 6, 0);
+  StoreSix(st, {30, 5, 7, 12, 6, 0});
   bool reported = false;
   const SaverSettings s = LoadOrRecover(st, [&](const std::string&) { reported = true; });
   EXPECT_FALSE(reported);
