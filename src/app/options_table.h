@@ -75,10 +75,11 @@ OptionRow VersionRow(bool& version);
 // `letter`; null when there is none.
 const OptionRow* FindOption(const OptionTable& rows, const std::string& name);
 
+const OptionRow* FindShortOption(const OptionTable& rows, char letter);
+
 // "name=value" given as one argument: splits it into `name` and `value` and
 // returns true; a name without "=" is left as it is.
 bool SplitInlineValue(std::string& name, std::string& value);
-const OptionRow* FindShortOption(const OptionTable& rows, char letter);
 
 // The rows as usage lines: "  --name HINT", the help from column
 // `helpColumn` on, continued lines indented to it; text rows as they are.
