@@ -74,7 +74,6 @@ OptionRow VersionRow(bool& version);
 // The option called `name` (no dashes), or the one whose short name is
 // `letter`; null when there is none.
 const OptionRow* FindOption(const OptionTable& rows, const std::string& name);
-
 const OptionRow* FindShortOption(const OptionTable& rows, char letter);
 
 // "name=value" given as one argument: splits it into `name` and `value` and
