@@ -8,7 +8,7 @@ export VELORIN_ROOT
 PKGS_CORE=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev)
 PKGS_GL=(libegl-dev libgl-dev libopengl-dev libgl1-mesa-dri libegl-mesa0 libpng-dev)
 PKGS_X11=(libx11-dev libxrandr-dev libxinerama-dev xvfb x11-utils x11-apps xdotool xauth x11-xserver-utils xscreensaver xscreensaver-gl libxml2-utils procps passwd netpbm)
-PKGS_WIN=(mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 fonts-wine
+PKGS_WIN=(mingw-w64 x11-xserver-utils g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 fonts-wine
           xvfb xdotool x11-apps x11-utils libx11-dev netpbm libgl1 libglx-mesa0 libgl1-mesa-dri)
 # 32-bit Windows programs under Wine (the 32-bit velorin.scr): Wine's 32-bit
 # side and a 32-bit Mesa for it to draw with. Needs the i386 architecture.

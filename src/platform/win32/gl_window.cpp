@@ -47,10 +47,13 @@ void GlWindow::Attach(HWND window, int width, int height, int viewportBottom) {
 }
 
 void GlWindow::Frame(SaverSession& session) {
-  if (wglGetCurrentContext() == nullptr) return;
+  if (renderContext_ == nullptr) return;
   FpuTrapMask masked;
+  // Several windows of one thread (one per monitor) take turns with their
+  // contexts.
+  if (wglGetCurrentContext() != renderContext_) wglMakeCurrent(deviceContext_, renderContext_);
   DrawFrame(session);
-  SwapBuffers(wglGetCurrentDC());
+  SwapBuffers(deviceContext_);
 }
 
 void GlWindow::Detach() {

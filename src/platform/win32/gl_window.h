@@ -31,8 +31,8 @@ class GlWindow {
   // Nothing is checked: without a context the frames draw nothing.
   void Attach(HWND window, int width, int height, int viewportBottom);
 
-  // DrawFrame, then swap the buffers of the current device context.
-  // Without a current context it does nothing, not even the animation step.
+  // Makes this window's context current, DrawFrame, then swaps its buffers.
+  // Without a context it does nothing, not even the animation step.
   void Frame(SaverSession& session);
 
   // No context current, the context deleted, the device context released;

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/command_line.h"
 #include "platform/win32/forms.h"
@@ -49,19 +50,32 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   // settings store, for the modes that draw.
   std::unique_ptr<WorkerPool> pool;
   if (mode != SaverMode::Password) pool = std::make_unique<WorkerPool>(WorkerPool::HardwareThreads());
-  std::unique_ptr<SaverSession> session;
+  std::vector<std::unique_ptr<SaverSession>> sessions;
+  const auto newSession = [&]() -> SaverSession& {
+    sessions.push_back(std::make_unique<SaverSession>(*pool));
+    return *sessions.back();
+  };
   RegistryStore store;
+  Desk desk;
 
   switch (mode) {
     // A form whose window could not be made has said why; the process ends
     // with a failure.
-    case SaverMode::FullScreen:
-      session = std::make_unique<SaverSession>(*pool);
-      if (app.CreateForm<SaverWindow>(*session, store) == nullptr) return 1;
+    case SaverMode::FullScreen: {
+      // A window on every monitor, each with its own session; the primary
+      // monitor's is the main window.
+      const std::vector<RECT> areas = MonitorAreas();
+      SaverWindow* main = app.CreateForm<SaverWindow>(newSession(), store, desk, areas[0]);
+      if (main == nullptr) return 1;
+      for (std::size_t k = 1; k < areas.size(); ++k) {
+        if (app.CreateForm<SaverWindow>(newSession(), store, desk, areas[k], main) == nullptr) {
+          return 1;
+        }
+      }
       break;
+    }
     case SaverMode::Settings:
-      session = std::make_unique<SaverSession>(*pool);
-      if (app.CreateForm<SettingsWindow>(*session, store) == nullptr) return 1;
+      if (app.CreateForm<SettingsWindow>(newSession(), store) == nullptr) return 1;
       break;
     case SaverMode::Preview:
       RunPreviewMode(handle, *pool);

@@ -15,32 +15,71 @@ FormDesign SaverDesign() {
   d.exStyle = WS_EX_TOPMOST;
   d.background = RGB(0, 0, 0);
   d.keyPreview = true;
-  d.centred = true;
+  // Placed on its monitor instead: the primary's window covers the primary
+  // display exactly as a centred one would.
+  d.centred = false;
   d.visible = true;
   return d;
 }
 
+BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
+  MONITORINFO info = {};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoA(monitor, &info)) return TRUE;
+  auto& areas = *reinterpret_cast<std::vector<RECT>*>(list);
+  const RECT& r = info.rcMonitor;
+  if (r.right <= r.left || r.bottom <= r.top) return TRUE;
+  if (info.dwFlags & MONITORINFOF_PRIMARY) {
+    areas.insert(areas.begin(), r);
+  } else {
+    areas.push_back(r);
+  }
+  return TRUE;
+}
+
 }  // namespace
 
-SaverWindow::SaverWindow(SaverSession& session, SettingsStore& store)
-    : Form(SaverDesign()), session_(session), store_(store) {
+std::vector<RECT> MonitorAreas() {
+  std::vector<RECT> areas;
+  EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&areas));
+  if (areas.empty()) {
+    areas.push_back(RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
+  }
+  return areas;
+}
+
+SaverWindow::SaverWindow(SaverSession& session, SettingsStore& store, Desk& desk,
+                         const RECT& area, const SaverWindow* main)
+    : Form(SaverDesign()), session_(session), store_(store), desk_(desk), area_(area), main_(main) {
   frameTimer_ = AddTimer(30, [this] { OnFrame(); });
+  if (IsMain()) desk_.main = this;
+  desk_.windows.push_back(this);
 }
 
 void SaverWindow::FormCreate() {
   SessionStart start;
-  start.settings =
-      LoadOrRecover(store_, [](const std::string& m) { Application::Get().ShowError(m); });
-  SetClientSize(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  if (IsMain()) {
+    start.settings =
+        LoadOrRecover(store_, [](const std::string& m) { Application::Get().ShowError(m); });
+    start.seed = ClockSeed();
+  } else {
+    // The same settings and seed: with Random on, the one pattern drawn
+    // serves every monitor. Each grid is its own monitor's, and its random
+    // draws come before the animation's, so each keeps its own phases.
+    start = main_->Started();
+  }
+  SetWindowPos(Handle(), nullptr, area_.left, area_.top, area_.right - area_.left,
+               area_.bottom - area_.top, SWP_NOZORDER | SWP_NOACTIVATE);
   start.rule = SizingRule::FullScreen;
   start.viewWidth = ClientWidth();
   start.viewHeight = ClientHeight();
-  start.seed = ClockSeed();
+  started_ = start;
   session_.Start(start);
 
   gl_.Attach(Handle(), start.viewWidth, start.viewHeight, 0);
 
-  GetCursorPos(&lastCursorPos_);
+  if (!IsMain()) return;
+  GetCursorPos(&desk_.lastCursorPos);
   FpuTrapMask masked;
   SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, 1, nullptr, 0);
   ShowCursor(FALSE);
@@ -56,20 +95,26 @@ void SaverWindow::FormKeyDown(WORD& /*key*/, UINT /*shiftState*/) {
 void SaverWindow::FormMouseMove(UINT /*shiftState*/, int /*x*/, int /*y*/) {
   POINT p = {0, 0};
   GetCursorPos(&p);
-  if (IsMouseJump(lastCursorPos_.x, lastCursorPos_.y, p.x, p.y)) {
+  if (IsMouseJump(desk_.lastCursorPos.x, desk_.lastCursorPos.y, p.x, p.y)) {
     EndSaver();
   } else {
-    lastCursorPos_ = p;
+    desk_.lastCursorPos = p;
   }
 }
 
+// Input on any window ends the whole saver: the other windows close first,
+// releasing their contexts, then the main one, which ends the program.
 void SaverWindow::EndSaver() {
   ShowCursor(TRUE);
-  Close();
+  for (SaverWindow* window : desk_.windows) {
+    if (window != desk_.main) window->Close();
+  }
+  if (desk_.main != nullptr) desk_.main->Close();
 }
 
 bool SaverWindow::FormCloseQuery() {
   gl_.Detach();
+  if (!IsMain()) return true;
   FpuTrapMask masked;
   SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, 0, nullptr, 0);
   return true;

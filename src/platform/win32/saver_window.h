@@ -1,8 +1,11 @@
-// The full-screen saver window (TForm1): the picture over the whole primary
-// display until a key or a mouse jump ends it.
+// The full-screen saver windows (TForm1): one per monitor, each with a
+// picture of its own, until a key or a mouse jump on any of them ends the
+// saver.
 #pragma once
 
 #include <windows.h>
+
+#include <vector>
 
 #include "app/session.h"
 #include "platform/win32/forms.h"
@@ -11,26 +14,52 @@
 
 namespace velorin::win32 {
 
+class SaverWindow;
+
+// What the saver's windows share across the desk: the main window, whose
+// close ends the saver, every window, and the cursor reference of the mouse
+// jump, one for the whole desk in virtual-screen coordinates (a slow move
+// from one monitor onto the next is no jump).
+struct Desk {
+  SaverWindow* main = nullptr;
+  std::vector<SaverWindow*> windows;
+  POINT lastCursorPos = {0, 0};
+};
+
 class SaverWindow final : public Form {
  public:
-  SaverWindow(SaverSession& session, SettingsStore& store);
+  // The main window loads the settings and draws the seed; every other
+  // window (`main` given) starts from the main window's, so that all show
+  // the same pattern. `area` is the monitor's rectangle.
+  SaverWindow(SaverSession& session, SettingsStore& store, Desk& desk, const RECT& area,
+              const SaverWindow* main = nullptr);
 
   void FormCreate() override;
   void FormKeyDown(WORD& key, UINT shiftState) override;
   void FormMouseMove(UINT shiftState, int x, int y) override;
   bool FormCloseQuery() override;
 
+  // What the main window's session started from.
+  const SessionStart& Started() const { return started_; }
+
  private:
   // The 30 ms frame tick (Timer1Timer).
   void OnFrame();
   void EndSaver();
+  bool IsMain() const { return main_ == nullptr; }
 
   SaverSession& session_;
   SettingsStore& store_;
+  Desk& desk_;
+  RECT area_;
+  const SaverWindow* main_;
+  SessionStart started_;
   GlWindow gl_;  // DeviceContext and RenderContext
   Timer* frameTimer_ = nullptr;
-  // The cursor at the last mouse check, in screen coordinates.
-  POINT lastCursorPos_ = {0, 0};
 };
+
+// The monitors' rectangles in virtual-screen coordinates, the primary first;
+// the primary display alone when the system lists none.
+std::vector<RECT> MonitorAreas();
 
 }  // namespace velorin::win32
