@@ -243,9 +243,18 @@ void Form::Show() {
     GetWindowRect(handle_, &w);
     const int width = w.right - w.left;
     const int height = w.bottom - w.top;
-    // A form larger than the screen keeps its title bar on it.
-    const int left = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
-    const int top = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
+    // Centred on the monitor that holds the cursor (on a desk of several,
+    // where the user is); a form larger than it keeps its title bar on it.
+    POINT cursor = {0, 0};
+    GetCursorPos(&cursor);
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    RECT area = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    if (GetMonitorInfoA(MonitorFromPoint(cursor, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
+      area = monitor.rcMonitor;
+    }
+    const int left = area.left + std::max(0L, (area.right - area.left - width) / 2);
+    const int top = area.top + std::max(0L, (area.bottom - area.top - height) / 2);
     SetWindowPos(handle_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   ShowWindow(handle_, SW_SHOW);
