@@ -9,9 +9,11 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "reference/frame.h"
 #include "reference/triangles.h"
+#include "app/session.h"
 #include "render/frame.h"
 #include "render/frame_pipeline.h"
 #include "render/saver_state.h"
@@ -130,6 +132,33 @@ void FrameArgs(benchmark::internal::Benchmark* bm) {
   }
 }
 
+// Arguments: displays, threads. One 1920x1080 full-screen field per display,
+// each its own session, all on one pool, drawn in turn as the saver's
+// windows draw their ticks: the CPU side of one tick of the whole desk.
+void BM_DisplaysCpu(benchmark::State& b) {
+  velorin::WorkerPool& pool = Pool(static_cast<int>(b.range(1)));
+  std::vector<std::unique_ptr<velorin::SaverSession>> sessions;
+  for (int d = 0; d < b.range(0); ++d) {
+    sessions.push_back(std::make_unique<velorin::SaverSession>(pool));
+    velorin::SessionStart start;
+    start.settings = velorin::DefaultSettings();
+    start.settings.Rands = false;
+    start.viewWidth = 1920;
+    start.viewHeight = 1080;
+    start.seed = 1;
+    sessions.back()->Start(start);
+  }
+  float sum = 0;
+  for (auto _ : b) {
+    for (auto& session : sessions) {
+      session->FrameInChunks([&](const velorin::VertexChunk& c) {
+        sum += c.Vertices()[c.VertexCount() - 1].pos.z;
+      });
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
 BENCHMARK(BM_GenerateSurface)
     ->Apply(GenerateArgs)
     ->Unit(benchmark::kMillisecond)
@@ -142,5 +171,13 @@ BENCHMARK(BM_RenderFrameCpu)
     ->UseRealTime();
 
 }  // namespace
+
+BENCHMARK(BM_DisplaysCpu)
+    ->ArgNames({"displays", "threads"})
+    ->ArgsProduct({{1, 2}, {1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 BENCHMARK_MAIN();
