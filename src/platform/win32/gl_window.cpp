@@ -56,6 +56,13 @@ void GlWindow::Frame(SaverSession& session) {
   SwapBuffers(deviceContext_);
 }
 
+void GlWindow::Reshape(SaverSession& session, int width, int height) {
+  if (renderContext_ == nullptr) return;
+  FpuTrapMask masked;
+  if (wglGetCurrentContext() != renderContext_) wglMakeCurrent(deviceContext_, renderContext_);
+  velorin::Reshape(session, width, height, 0);
+}
+
 void GlWindow::Detach() {
   FpuTrapMask masked;
   if (renderContext_ != nullptr) {

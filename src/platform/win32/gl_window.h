@@ -35,6 +35,10 @@ class GlWindow {
   // Without a context it does nothing, not even the animation step.
   void Frame(SaverSession& session);
 
+  // A new picture size: the session's grid and the viewport (bottom 0), on
+  // this window's context.
+  void Reshape(SaverSession& session, int width, int height);
+
   // No context current, the context deleted, the device context released;
   // zero handles are skipped.
   void Detach();

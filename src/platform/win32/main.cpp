@@ -67,6 +67,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
       const std::vector<RECT> areas = MonitorAreas();
       SaverWindow* main = app.CreateForm<SaverWindow>(newSession(), store, desk, areas[0]);
       if (main == nullptr) return 1;
+      // Monitors that appear while it runs get windows of their own too.
+      desk.open = [&app, &newSession, &store, &desk, main](const RECT& area) {
+        return app.CreateForm<SaverWindow>(newSession(), store, desk, area, main);
+      };
       for (std::size_t k = 1; k < areas.size(); ++k) {
         if (app.CreateForm<SaverWindow>(newSession(), store, desk, areas[k], main) == nullptr) {
           return 1;

@@ -1,5 +1,6 @@
 #include "platform/win32/saver_window.h"
 
+#include "app/desk_layout.h"
 #include "app/shell_rules.h"
 #include "platform/win32/fpu_guard.h"
 
@@ -36,6 +37,8 @@ BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
   }
   return TRUE;
 }
+
+DeskRect ToDesk(const RECT& r) { return {r.left, r.top, r.right - r.left, r.bottom - r.top}; }
 
 }  // namespace
 
@@ -110,6 +113,35 @@ void SaverWindow::EndSaver() {
     if (window != desk_.main) window->Close();
   }
   if (desk_.main != nullptr) desk_.main->Close();
+}
+
+bool SaverWindow::HandleMessage(UINT message, WPARAM /*wParam*/, LPARAM /*lParam*/,
+                                LRESULT& /*result*/) {
+  if (message == WM_DISPLAYCHANGE && IsMain()) FollowDisplays();
+  return false;  // the default handling goes on as well
+}
+
+void SaverWindow::FollowDisplays() {
+  const std::vector<RECT> areas = MonitorAreas();
+  std::vector<DeskRect> before, after;
+  for (const SaverWindow* window : desk_.windows) before.push_back(ToDesk(window->area_));
+  for (const RECT& area : areas) after.push_back(ToDesk(area));
+  const DeskChange change = PlanDeskChange(before, after);
+  for (int k : change.reshaped) desk_.windows[k]->MoveTo(areas[k]);
+  for (int k : change.closed) {
+    desk_.windows[k]->Close();
+    desk_.windows.erase(desk_.windows.begin() + k);
+  }
+  for (const DeskRect& r : change.opened) {
+    if (desk_.open) desk_.open(RECT{r.x, r.y, r.x + r.width, r.y + r.height});
+  }
+}
+
+void SaverWindow::MoveTo(const RECT& area) {
+  area_ = area;
+  SetWindowPos(Handle(), nullptr, area.left, area.top, area.right - area.left,
+               area.bottom - area.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  gl_.Reshape(session_, ClientWidth(), ClientHeight());
 }
 
 bool SaverWindow::FormCloseQuery() {

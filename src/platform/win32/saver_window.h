@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <vector>
 
 #include "app/session.h"
@@ -20,10 +21,12 @@ class SaverWindow;
 // close ends the saver, every window, and the cursor reference of the mouse
 // jump, one for the whole desk in virtual-screen coordinates (a slow move
 // from one monitor onto the next is no jump).
+// `open` makes the window for a monitor that appears while the saver runs.
 struct Desk {
   SaverWindow* main = nullptr;
   std::vector<SaverWindow*> windows;
   POINT lastCursorPos = {0, 0};
+  std::function<SaverWindow*(const RECT& area)> open;
 };
 
 class SaverWindow final : public Form {
@@ -42,11 +45,19 @@ class SaverWindow final : public Form {
   // What the main window's session started from.
   const SessionStart& Started() const { return started_; }
 
+ protected:
+  bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
  private:
   // The 30 ms frame tick (Timer1Timer).
   void OnFrame();
   void EndSaver();
   bool IsMain() const { return main_ == nullptr; }
+  // The monitors changed (WM_DISPLAYCHANGE, to the main window): every
+  // window follows the new layout.
+  void FollowDisplays();
+  // This window's monitor moved or changed size: the window and its grid.
+  void MoveTo(const RECT& area);
 
   SaverSession& session_;
   SettingsStore& store_;

@@ -10,6 +10,7 @@
 //   watch PID MS                    until PID ends: count the windows it made
 //   spi                             SPI_GETSCREENSAVERRUNNING
 //   monitors                        the system's monitors, the primary marked
+//   post HWND MSG                   post message MSG (no parameters) to a window
 //   saver-windows PID N MS          until PID shows N "Velorin" windows (or MS pass): their
 //                                   rectangles
 //   activate HWND                   make a window the foreground window
@@ -98,6 +99,34 @@ BOOL CALLBACK FindSaverWindow(HWND w, LPARAM p) {
     f->found = w;
     return FALSE;
   }
+  return TRUE;
+}
+
+// Every visible "Velorin" window of a process.
+struct SaverWindows {
+  DWORD pid;
+  std::vector<HWND> windows;
+};
+
+BOOL CALLBACK AddSaverWindow(HWND w, LPARAM p) {
+  auto* found = reinterpret_cast<SaverWindows*>(p);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(w, &owner);
+  char caption[64] = {};
+  GetWindowTextA(w, caption, sizeof caption);
+  if (owner == found->pid && IsWindowVisible(w) && std::strcmp(caption, kSaverCaption) == 0) {
+    found->windows.push_back(w);
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK PrintMonitor(HMONITOR m, HDC, LPRECT, LPARAM) {
+  MONITORINFO info = {};
+  info.cbSize = sizeof info;
+  GetMonitorInfoA(m, &info);
+  const RECT& r = info.rcMonitor;
+  std::printf("monitor=%ld,%ld,%ld,%ld%s\n", r.left, r.top, r.right, r.bottom,
+              (info.dwFlags & MONITORINFOF_PRIMARY) ? " primary" : "");
   return TRUE;
 }
 
@@ -494,40 +523,22 @@ void Run(const std::string& cmd, const Args& a) {
     for (HWND w : c.seen)
       if (!IsImeWindow(w)) ++own;
     std::printf("exited=%d\ncode=%lu\nwindows=%d\n", exited ? 1 : 0, code, own);
+  } else if (cmd == "post") {
+    // A message with no parameters, posted to a window.
+    PostMessageA(HandleArg(a.at(0)), static_cast<UINT>(Number(a.at(1))), 0, 0);
   } else if (cmd == "monitors") {
     // The monitors as the system lists them, in virtual-screen coordinates.
-    EnumDisplayMonitors(nullptr, nullptr, [](HMONITOR m, HDC, LPRECT, LPARAM) -> BOOL {
-      MONITORINFO info = {};
-      info.cbSize = sizeof info;
-      GetMonitorInfoA(m, &info);
-      const RECT& r = info.rcMonitor;
-      std::printf("monitor=%ld,%ld,%ld,%ld%s\n", r.left, r.top, r.right, r.bottom,
-                  (info.dwFlags & MONITORINFOF_PRIMARY) ? " primary" : "");
-      return TRUE;
-    }, 0);
+    EnumDisplayMonitors(nullptr, nullptr, PrintMonitor, 0);
   } else if (cmd == "saver-windows") {
     // Until PID shows MS later, or N visible "Velorin" windows: each one's
     // rectangle in virtual-screen coordinates.
     const DWORD pid = Number(a.at(0));
     const size_t want = static_cast<size_t>(Number(a.at(1)));
     const DWORD deadline = GetTickCount() + Number(a.at(2));
-    struct Found {
-      DWORD pid;
-      std::vector<HWND> windows;
-    } f = {pid, {}};
+    SaverWindows f = {pid, {}};
     for (;;) {
       f.windows.clear();
-      EnumWindows([](HWND w, LPARAM p) -> BOOL {
-        auto* found = reinterpret_cast<Found*>(p);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(w, &owner);
-        char caption[64] = {};
-        GetWindowTextA(w, caption, sizeof caption);
-        if (owner == found->pid && IsWindowVisible(w) && std::strcmp(caption, kSaverCaption) == 0) {
-          found->windows.push_back(w);
-        }
-        return TRUE;
-      }, reinterpret_cast<LPARAM>(&f));
+      EnumWindows(AddSaverWindow, reinterpret_cast<LPARAM>(&f));
       if (f.windows.size() >= want || GetTickCount() >= deadline) break;
       Sleep(50);
     }
@@ -535,7 +546,9 @@ void Run(const std::string& cmd, const Args& a) {
     for (HWND w : f.windows) {
       RECT r = {};
       GetWindowRect(w, &r);
-      std::printf("rect=%ld,%ld,%ld,%ld\n", r.left, r.top, r.right, r.bottom);
+      std::printf("window=%llu\nrect=%ld,%ld,%ld,%ld\n",
+                  static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(w)), r.left, r.top,
+                  r.right, r.bottom);
     }
   } else if (cmd == "spi") {
     BOOL running = FALSE;
