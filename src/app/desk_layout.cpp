@@ -5,7 +5,8 @@
 namespace velorin {
 
 bool operator==(const DeskRect& a, const DeskRect& b) {
-  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height &&
+         a.primary == b.primary;
 }
 
 DeskChange PlanDeskChange(const std::vector<DeskRect>& before, const std::vector<DeskRect>& after) {

@@ -9,12 +9,14 @@
 
 namespace velorin {
 
-// A monitor's rectangle in virtual-screen pixels.
+// A monitor's rectangle in virtual-screen pixels, and whether the system
+// calls it the primary display.
 struct DeskRect {
   int x = 0;
   int y = 0;
   int width = 0;
   int height = 0;
+  bool primary = false;
 };
 
 bool operator==(const DeskRect& a, const DeskRect& b);

@@ -91,6 +91,24 @@ start_xvfb() {
   SCREEN_W="${size%x*}"
   SCREEN_H="${size#*x}"
 }
+# set_monitors MONITOR...: RandR monitors on the running X server, each
+# NAME:WxH+X+Y in root coordinates, a '*' before the name marking the
+# primary. Xvfb derives its Xinerama heads from them (start it with -noreset,
+# or they vanish when the last client leaves); their bounding box should
+# start at (0,0). Sets MONITORS to "W H X Y" per monitor, the primary first.
+MONITORS=()
+set_monitors() {
+  local monitor name w h x y output=screen primary=() others=()
+  for monitor in "$@"; do
+    name="${monitor%%:*}"
+    IFS='x+' read -r w h x y <<<"${monitor#*:}"
+    # The first monitor takes the screen's one output, the others none.
+    xrandr --setmonitor "$name" "$w/$((w / 4))x$h/$((h / 4))+$x+$y" "$output" >/dev/null || return 1
+    output=none
+    if [ "${name:0:1}" = '*' ]; then primary+=("$w $h $x $y"); else others+=("$w $h $x $y"); fi
+  done
+  MONITORS=("${primary[@]}" "${others[@]}")
+}
 stop_xvfb() {
   if [ -n "$XVFB_PID" ]; then
     kill "$XVFB_PID" 2>/dev/null || true

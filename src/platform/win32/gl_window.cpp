@@ -46,12 +46,16 @@ void GlWindow::Attach(HWND window, int width, int height, int viewportBottom) {
   InitGL(width, height, viewportBottom);
 }
 
+// Several windows of one thread (one per monitor) take turns with their
+// contexts.
+void GlWindow::MakeCurrent() {
+  if (wglGetCurrentContext() != renderContext_) wglMakeCurrent(deviceContext_, renderContext_);
+}
+
 void GlWindow::Frame(SaverSession& session) {
   if (renderContext_ == nullptr) return;
   FpuTrapMask masked;
-  // Several windows of one thread (one per monitor) take turns with their
-  // contexts.
-  if (wglGetCurrentContext() != renderContext_) wglMakeCurrent(deviceContext_, renderContext_);
+  MakeCurrent();
   DrawFrame(session);
   SwapBuffers(deviceContext_);
 }
@@ -59,7 +63,7 @@ void GlWindow::Frame(SaverSession& session) {
 void GlWindow::Reshape(SaverSession& session, int width, int height) {
   if (renderContext_ == nullptr) return;
   FpuTrapMask masked;
-  if (wglGetCurrentContext() != renderContext_) wglMakeCurrent(deviceContext_, renderContext_);
+  MakeCurrent();
   velorin::Reshape(session, width, height, 0);
 }
 

@@ -47,6 +47,8 @@ class GlWindow {
   HGLRC RenderContext() const { return renderContext_; }
 
  private:
+  void MakeCurrent();
+
   HWND window_ = nullptr;
   HDC deviceContext_ = nullptr;
   HGLRC renderContext_ = nullptr;

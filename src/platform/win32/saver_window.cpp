@@ -71,8 +71,7 @@ void SaverWindow::FormCreate() {
     // draws come before the animation's, so each keeps its own phases.
     start = main_->Started();
   }
-  SetWindowPos(Handle(), nullptr, area_.left, area_.top, area_.right - area_.left,
-               area_.bottom - area_.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  Place();
   start.rule = SizingRule::FullScreen;
   start.viewWidth = ClientWidth();
   start.viewHeight = ClientHeight();
@@ -137,10 +136,14 @@ void SaverWindow::FollowDisplays() {
   }
 }
 
+void SaverWindow::Place() {
+  SetWindowPos(Handle(), nullptr, area_.left, area_.top, area_.right - area_.left,
+               area_.bottom - area_.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void SaverWindow::MoveTo(const RECT& area) {
   area_ = area;
-  SetWindowPos(Handle(), nullptr, area.left, area.top, area.right - area.left,
-               area.bottom - area.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  Place();
   gl_.Reshape(session_, ClientWidth(), ClientHeight());
 }
 

@@ -58,6 +58,8 @@ class SaverWindow final : public Form {
   void FollowDisplays();
   // This window's monitor moved or changed size: the window and its grid.
   void MoveTo(const RECT& area);
+  // The window over its monitor's rectangle.
+  void Place();
 
   SaverSession& session_;
   SettingsStore& store_;

@@ -5,11 +5,6 @@
 namespace velorin {
 namespace x11 {
 
-bool operator==(const MonitorRect& a, const MonitorRect& b) {
-  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height &&
-         a.primary == b.primary;
-}
-
 namespace {
 
 bool SameArea(const MonitorRect& a, const MonitorRect& b) {

@@ -4,19 +4,13 @@
 
 #include <vector>
 
+#include "app/desk_layout.h"
+
 namespace velorin {
 namespace x11 {
 
 // A rectangle of the root window, in root (virtual-screen) pixels.
-struct MonitorRect {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-  bool primary = false;
-};
-
-bool operator==(const MonitorRect& a, const MonitorRect& b);
+using MonitorRect = DeskRect;
 
 // One picture per monitor: each rectangle clipped to the screen, the empty
 // ones and repeats of an earlier one (mirrored outputs) dropped. Exactly one

@@ -88,14 +88,19 @@ struct FindSaver {
   HWND found;
 };
 
-BOOL CALLBACK FindSaverWindow(HWND w, LPARAM p) {
-  auto* f = reinterpret_cast<FindSaver*>(p);
+// A visible "Velorin" window of process `pid` (of any process for 0).
+bool IsSaverWindow(HWND w, DWORD pid) {
   DWORD owner = 0;
   GetWindowThreadProcessId(w, &owner);
   char caption[64] = {};
   GetWindowTextA(w, caption, sizeof caption);
-  if ((f->pid == 0 || owner == f->pid) && std::strcmp(caption, kSaverCaption) == 0 &&
-      IsWindowVisible(w)) {
+  return (pid == 0 || owner == pid) && std::strcmp(caption, kSaverCaption) == 0 &&
+         IsWindowVisible(w);
+}
+
+BOOL CALLBACK FindSaverWindow(HWND w, LPARAM p) {
+  auto* f = reinterpret_cast<FindSaver*>(p);
+  if (IsSaverWindow(w, f->pid)) {
     f->found = w;
     return FALSE;
   }
@@ -110,13 +115,7 @@ struct SaverWindows {
 
 BOOL CALLBACK AddSaverWindow(HWND w, LPARAM p) {
   auto* found = reinterpret_cast<SaverWindows*>(p);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(w, &owner);
-  char caption[64] = {};
-  GetWindowTextA(w, caption, sizeof caption);
-  if (owner == found->pid && IsWindowVisible(w) && std::strcmp(caption, kSaverCaption) == 0) {
-    found->windows.push_back(w);
-  }
+  if (IsSaverWindow(w, found->pid)) found->windows.push_back(w);
   return TRUE;
 }
 
