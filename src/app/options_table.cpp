@@ -95,9 +95,37 @@ OptionRow ValueRow(std::string name, std::string valueHint, std::string help, st
   return row;
 }
 
-void AddSettingRows(OptionTable& rows, SaverSettings& settings, bool withFlag) {
+namespace {
+
+// "a|b|c", or "a, b or c" as a message puts it.
+std::string Words(const SettingSpec& entry, bool spoken) {
+  std::string text;
+  for (std::int32_t v = entry.low; v <= entry.high; ++v) {
+    if (v > entry.low) text += !spoken ? "|" : v == entry.high ? " or " : ", ";
+    text += entry.WordOf(v);
+  }
+  return text;
+}
+
+OptionRow ChoiceRow(const SettingSpec& entry, std::int32_t& field) {
+  return ValueRow(entry.option, Words(entry, false),
+                  std::string(entry.help) + " (default " + entry.WordOf(entry.defaultValue) + ")",
+                  Words(entry, true), [&entry, &field](const std::string& text) {
+                    for (std::int32_t v = entry.low; v <= entry.high; ++v) {
+                      if (text == entry.WordOf(v)) {
+                        field = v;
+                        return Fault::None;
+                      }
+                    }
+                    return Fault::Malformed;
+                  });
+}
+
+}  // namespace
+
+void AddSettingRows(OptionTable& rows, SaverSettings& settings, bool forSaver) {
   for (const SettingSpec& entry : kSettingsTable) {
-    if (!entry.IsFlag()) {
+    if (!entry.IsFlag() && !entry.IsChoice()) {
       OptionRow row = IntegerRow(entry.option, "N",
                                  std::string(entry.help) + ", " + RangeText(entry.low, entry.high) +
                                      " (default " + std::to_string(entry.defaultValue) + ")",
@@ -106,7 +134,13 @@ void AddSettingRows(OptionTable& rows, SaverSettings& settings, bool withFlag) {
       rows.push_back(std::move(row));
       continue;
     }
-    if (!withFlag) continue;
+    if (!forSaver) continue;
+    if (entry.IsChoice()) {
+      OptionRow row = ChoiceRow(entry, settings.*entry.number);
+      row.setting = &entry;
+      rows.push_back(std::move(row));
+      continue;
+    }
     // The flag, and its negation as XScreenSaver's dialog writes it. Off,
     // the pattern comes from the setting --fractal names.
     const bool on = entry.defaultValue != 0;
@@ -170,8 +204,12 @@ std::string UsageLines(const OptionTable& rows, std::size_t helpColumn) {
       continue;
     }
     std::string line = "  --" + row.name + (row.IsSwitch() ? "" : " " + row.valueHint);
-    if (line.size() + 1 < helpColumn) line.resize(helpColumn - 1, ' ');
-    line += ' ';
+    // A name too long for its column puts the help on the next line.
+    if (line.size() + 1 > helpColumn) {
+      line += '\n' + std::string(helpColumn, ' ');
+    } else {
+      line.resize(helpColumn, ' ');
+    }
     for (const char c : row.help) {
       if (c == '\n') {
         line += '\n' + std::string(helpColumn, ' ');

@@ -63,10 +63,12 @@ OptionRow IntegerRow(std::string name, std::string valueHint, std::string help,
 OptionRow ValueRow(std::string name, std::string valueHint, std::string help, std::string wants,
                    std::function<Fault(const std::string&)> take);
 
-// The rows both programs take. The settings come in the table's order; the
-// flag, Rands, as a pair of switches (--random, --no-random) when withFlag.
+// The rows both programs take. The settings come in the table's order; with
+// forSaver also those only a saver uses: the flag, Rands, as a pair of
+// switches (--random, --no-random), and the choice, Displays, as a word
+// (--displays all|primary).
 constexpr std::int32_t kMaxThreads = 64;
-void AddSettingRows(OptionTable& rows, SaverSettings& settings, bool withFlag);
+void AddSettingRows(OptionTable& rows, SaverSettings& settings, bool forSaver);
 OptionRow ThreadsRow(std::int32_t& threads);
 OptionRow HelpRow(bool& help);
 OptionRow VersionRow(bool& version);

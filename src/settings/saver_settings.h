@@ -1,4 +1,5 @@
-// The six persistent settings and their load/save rules over a store.
+// The persistent settings and their load/save rules over a store: six that
+// every start reads strictly, and Displays, read on its own after them.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,11 @@ struct SaverSettings {
   std::int32_t Detail = 0;    // 1..20, shown as "Detailed"
   std::int32_t Color = 0;     // 1..10
   bool Rands = false;         // shown as "Random"
+  std::int32_t Displays = 0;  // kEveryDisplay or kPrimaryDisplayOnly
 };
+
+// Which monitors a full-screen saver draws on; the others are plain black.
+enum DisplaysChoice : std::int32_t { kEveryDisplay = 0, kPrimaryDisplayOnly = 1 };
 
 // Field order is also the read/write order and the value names in the store.
 enum SettingsField : int {
@@ -23,6 +28,7 @@ enum SettingsField : int {
   kFieldDetail,
   kFieldColor,
   kFieldRands,
+  kFieldDisplays,  // read alone, after the six
   kFieldCount
 };
 
@@ -59,15 +65,20 @@ struct SettingsOutcome {
 };
 
 // Reads the six values in order, stopping at the first failure; applies and
-// writes the defaults on a first run (Speed, Bright, Algoritm, Detail all 0).
+// writes the six defaults on a first run (Speed, Bright, Algoritm, Detail
+// all 0). Then, whatever became of the six, Displays on its own: missing,
+// unreadable, of another type or out of range, it takes its default
+// silently and nothing is written, so a key from before it behaves as it did.
 SettingsOutcome LoadSettings(SaverSettings& settings, SettingsStore& store);
 
-// Writes the six values in order, stopping at the first failure. A key that
-// cannot be opened or created writes nothing and reports nothing.
+// Writes the six values and then Displays in order, stopping at the first
+// failure. A key that cannot be opened or created writes nothing and
+// reports nothing.
 SettingsOutcome SaveSettings(const SaverSettings& settings, SettingsStore& store);
 
-// Recovery after a failed load: the failing field and those after it take
-// their defaults in memory; fields read before it keep what was read.
+// Recovery after a failed load: the failing field and those of the six
+// after it take their defaults in memory; fields read before it keep what
+// was read, and Displays, read on its own, keeps what it read.
 void ApplyDefaultsFrom(SaverSettings& settings, int firstField);
 
 }  // namespace velorin

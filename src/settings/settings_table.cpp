@@ -4,6 +4,10 @@
 
 namespace velorin {
 
+namespace {
+const char* const kDisplaysWords[] = {"all", "primary"};
+}  // namespace
+
 const SettingSpec kSettingsTable[kFieldCount] = {
     {kFieldSpeed, "Speed", "speed", "Speed", 0, 100, 50, "animation speed",
      &SaverSettings::Speed, nullptr},
@@ -17,6 +21,10 @@ const SettingSpec kSettingsTable[kFieldCount] = {
      nullptr},
     {kFieldRands, "Rands", "random", "Random", 0, 1, 1,
      "pick the pattern at random at every start", nullptr, &SaverSettings::Rands},
+    {kFieldDisplays, "Displays", "displays", "Primary display only", kEveryDisplay,
+     kPrimaryDisplayOnly, kEveryDisplay,
+     "the field on every monitor, or on the primary only\nwith the others black",
+     &SaverSettings::Displays, nullptr, kDisplaysWords, true},
 };
 
 const SettingSpec* FindSettingByOption(const std::string& option) {
@@ -39,6 +47,10 @@ void SetSetting(SaverSettings& s, SettingsField field, std::int32_t value) {
   } else {
     s.*entry.number = value;
   }
+}
+
+bool InRange(const SettingSpec& entry, std::int32_t value) {
+  return value >= entry.low && value <= entry.high;
 }
 
 void ClampToRanges(SaverSettings& settings) {

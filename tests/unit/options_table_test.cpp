@@ -77,8 +77,8 @@ TEST(SettingRows, FollowTheSettingsTable) {
   for (const SettingSpec& entry : kSettingsTable) {
     SCOPED_TRACE(entry.option);
     const OptionRow* row = FindOption(rows, entry.option);
-    if (entry.IsFlag()) {
-      EXPECT_EQ(row, nullptr) << "the flag is left out unless asked for";
+    if (entry.IsFlag() || entry.IsChoice()) {
+      EXPECT_EQ(row, nullptr) << "a saver's own settings are left out unless asked for";
       continue;
     }
     ASSERT_NE(row, nullptr);
@@ -118,12 +118,36 @@ TEST(SettingRows, TheFlagIsAPairOfSwitches) {
   EXPECT_FALSE(s.Rands);
   on->take("");
   EXPECT_TRUE(s.Rands);
-  // The numbers come first, in the table's order, then the pair.
-  ASSERT_EQ(rows.size(), 7u);
+  // The table's order: the numbers, the pair, the choice.
+  ASSERT_EQ(rows.size(), 8u);
   EXPECT_EQ(rows[0].name, "speed");
   EXPECT_EQ(rows[4].name, "color");
   EXPECT_EQ(rows[5].name, "random");
   EXPECT_EQ(rows[6].name, "no-random");
+  EXPECT_EQ(rows[7].name, "displays");
+}
+
+// Displays takes one of its words; anything else (its numbers included)
+// leaves the setting as it was.
+TEST(SettingRows, TheChoiceTakesItsWords) {
+  SaverSettings s = DefaultSettings();
+  OptionTable rows;
+  AddSettingRows(rows, s, true);
+  const OptionRow* row = FindOption(rows, "displays");
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->setting, &SpecOf(kFieldDisplays));
+  EXPECT_EQ(row->valueHint, "all|primary");
+  EXPECT_EQ(row->wants, "all or primary");
+  EXPECT_FALSE(row->isInteger);
+  EXPECT_NE(row->help.find("(default all)"), std::string::npos) << row->help;
+  EXPECT_EQ(row->take("primary"), Fault::None);
+  EXPECT_EQ(s.Displays, kPrimaryDisplayOnly);
+  for (const char* bad : {"", "1", "0", "Primary", "primary ", "both"}) {
+    EXPECT_EQ(row->take(bad), Fault::Malformed) << "'" << bad << "'";
+    EXPECT_EQ(s.Displays, kPrimaryDisplayOnly);
+  }
+  EXPECT_EQ(row->take("all"), Fault::None);
+  EXPECT_EQ(s.Displays, kEveryDisplay);
 }
 
 TEST(SharedRows, ThreadsHelpAndVersion) {
@@ -175,7 +199,8 @@ TEST(UsageLines, HelpInOneColumnContinuedUnderIt) {
             "  --go        start\n"
             "  --count N   how many,\n"
             "              at most 9\n"
-            "  --a-long-name VALUE wider than the column\n"
+            "  --a-long-name VALUE\n"
+            "              wider than the column\n"
             "\n");
 }
 

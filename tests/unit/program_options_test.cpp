@@ -23,8 +23,12 @@ std::string Shown(const Args& args) {
 TEST(X11Options, StoresWhatTheCommandLineSays) {
   const x11::ParseResult r = x11::ParseOptions(
       {"--speed", "0", "--effects=10", "-fractal", "30", "--no-random", "--detail", "3", "--fps",
-       "-threads=64", "--color", "1"});
+       "-threads=64", "--color", "1", "-displays", "primary"});
   ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.options.settings.Displays, kPrimaryDisplayOnly);
+  EXPECT_EQ(x11::ParseOptions({"--displays=primary", "--displays=all"}).options.settings.Displays,
+            kEveryDisplay);
+  EXPECT_EQ(x11::ParseOptions({}).options.settings.Displays, kEveryDisplay);
   EXPECT_EQ(r.options.settings.Speed, 0);
   EXPECT_EQ(r.options.settings.Bright, 10);
   EXPECT_EQ(r.options.settings.Algoritm, 30);
@@ -81,6 +85,9 @@ TEST(X11Options, RefusalsSayWhatIsWrong) {
        "--window-id needs a window id, hex 0x... or decimal, not '0x40000000'"},
       {{"--window-id"}, "--window-id needs a value (a window id, hex 0x... or decimal)"},
       {{"--random=1"}, "--random takes no value"},
+      {{"--displays", "1"}, "--displays needs all or primary, not '1'"},
+      {{"--displays=left"}, "--displays needs all or primary, not 'left'"},
+      {{"--fps", "--displays"}, "--displays needs a value (all or primary)"},
       {{"--help=yes"}, "--help takes no value"},
       {{"--bogus=3"}, "unknown option '--bogus=3' (see --help)"},
       {{"--"}, "unknown option '--' (see --help)"},
@@ -97,8 +104,8 @@ TEST(X11Options, RefusalsSayWhatIsWrong) {
   }
 }
 
-// The XML check reads the options under "Settings:": the six settings and
-// the flag's negation, nothing else.
+// The XML check reads the options under "Settings:": the settings and the
+// flag's negation, nothing else.
 TEST(X11Options, UsageListsEveryOptionUnderItsHeading) {
   const std::string usage = x11::UsageText();
   const std::size_t settings = usage.find("\nSettings:\n");
@@ -109,7 +116,9 @@ TEST(X11Options, UsageListsEveryOptionUnderItsHeading) {
   for (const char* line : {"  --speed N          animation speed, 0..100 (default 50)\n",
                            "  --color N          colour mode, 1..10 (default 3)\n",
                            "  --random           pick the pattern at random at every start (default)\n",
-                           "  --no-random        draw the pattern that --fractal names\n"}) {
+                           "  --no-random        draw the pattern that --fractal names\n",
+                           "  --displays all|primary\n"
+                           "                     the field on every monitor, or on the primary only\n"}) {
     EXPECT_NE(block.find(line), std::string::npos) << line;
   }
   for (const char* elsewhere : {"--fullscreen", "--root", "--window-id", "--fps", "--threads",
@@ -199,6 +208,7 @@ TEST(RenderOptions, RefusalsSayWhatIsWrong) {
       {{"--seed"}, "--seed needs a value (see --help)"},
       {{"--bogus=1"}, "unknown option '--bogus' (see --help)"},
       {{"--random"}, "unknown option '--random' (see --help)"},
+      {{"--displays", "all"}, "unknown option '--displays' (see --help)"},
       {{"--gl", "arrays"}, "unknown option '--gl' (see --help)"},
       {{"--version=2"}, "unknown option '--version' (see --help)"},
       {{"stray"}, "unexpected argument 'stray' (see --help)"},

@@ -1,4 +1,4 @@
-// The one table of the six settings: what it says, and that velorin.xml,
+// The one table of the settings: what it says, and that velorin.xml,
 // which XScreenSaver's dialog reads, says the same.
 #include <gtest/gtest.h>
 
@@ -23,6 +23,7 @@ TEST(SettingsTable, NamesRangesAndDefaults) {
       {"Speed", "speed", "Speed", 0, 100, 50},        {"Bright", "effects", "Effects", 1, 10, 4},
       {"Algoritm", "fractal", "Fractal", 1, 30, 1},   {"Detail", "detail", "Detailed", 1, 20, 18},
       {"Color", "color", "Color", 1, 10, 3},          {"Rands", "random", "Random", 0, 1, 1},
+      {"Displays", "displays", "Primary display only", 0, 1, 0},
   };
   for (int f = 0; f < kFieldCount; ++f) {
     const SettingSpec& entry = kSettingsTable[f];
@@ -35,8 +36,15 @@ TEST(SettingsTable, NamesRangesAndDefaults) {
     EXPECT_EQ(entry.high, want[f].high);
     EXPECT_EQ(entry.defaultValue, want[f].def);
     EXPECT_EQ(entry.IsFlag(), f == kFieldRands);
+    EXPECT_EQ(entry.IsChoice(), f == kFieldDisplays);
+    EXPECT_EQ(entry.readAlone, f == kFieldDisplays);
     EXPECT_EQ(FindSettingByOption(want[f].option), &entry);
   }
+  const SettingSpec& displays = SpecOf(kFieldDisplays);
+  EXPECT_STREQ(displays.WordOf(kEveryDisplay), "all");
+  EXPECT_STREQ(displays.WordOf(kPrimaryDisplayOnly), "primary");
+  EXPECT_EQ(displays.WordOf(2), nullptr);
+  EXPECT_EQ(displays.WordOf(-1), nullptr);
   EXPECT_EQ(FindSettingByOption("bright"), nullptr);  // the option is "effects"
 }
 
@@ -94,7 +102,7 @@ TEST(SettingsTable, XscreensaverXmlAgrees) {
   const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   for (const SettingSpec& entry : kSettingsTable) {
     SCOPED_TRACE(entry.option);
-    const std::string kind = entry.IsFlag() ? "boolean" : "number";
+    const std::string kind = entry.IsFlag() || entry.IsChoice() ? "boolean" : "number";
     const std::regex re("<" + kind + "\\s[^>]*id=\"" + entry.option + "\"[^>]*>");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(xml, m, re)) << "no <" << kind << " id=" << entry.option << ">";
@@ -104,6 +112,13 @@ TEST(SettingsTable, XscreensaverXmlAgrees) {
       // On by default: the dialog adds the negation when it is unchecked.
       EXPECT_EQ(Attribute(element, "arg-unset"), std::string("--no-") + entry.option);
       EXPECT_EQ(entry.defaultValue, 1);
+    } else if (entry.IsChoice()) {
+      // A choice of two, off by default: the box sends the other word.
+      ASSERT_EQ(entry.high - entry.low, 1);
+      ASSERT_EQ(entry.defaultValue, entry.low);
+      EXPECT_EQ(Attribute(element, "arg-set"),
+                std::string("--") + entry.option + " " + entry.WordOf(entry.high));
+      EXPECT_EQ(Attribute(element, "arg-unset"), "(none)");
     } else {
       EXPECT_EQ(Attribute(element, "arg"), std::string("--") + entry.option + " %");
       EXPECT_EQ(Attribute(element, "low"), std::to_string(entry.low));

@@ -11,8 +11,11 @@
 namespace velorin {
 namespace {
 
+// A first run writes the six; a save writes Displays after them.
 const std::vector<std::string> kWriteOrder = {"Speed", "Bright", "Algoritm",
                                               "Detail", "Color", "Rands"};
+const std::vector<std::string> kSaveOrder = {"Speed", "Bright", "Algoritm", "Detail",
+                                             "Color", "Rands",  "Displays"};
 
 void StoreSix(MemoryStore& st, std::uint32_t speed, std::uint32_t bright, std::uint32_t algoritm,
               std::uint32_t detail, std::uint32_t color, std::uint32_t rands) {
@@ -178,7 +181,7 @@ TEST(LoadSettings, ReadFailuresStopAtTheFailingValue) {
     const int held[6] = {11, 12, 13, 14, 15, 1};
     const int read[6] = {0, 0, 0, 0, 6, 0};
     const int got[6] = {s.Speed, s.Bright, s.Algoritm, s.Detail, s.Color, s.Rands ? 1 : 0};
-    for (int f = 0; f < kFieldCount; ++f) {
+    for (int f = 0; f < 6; ++f) {
       EXPECT_EQ(got[f], f < c.field ? read[f] : held[f]) << velorin::ValueName(f);
     }
     EXPECT_TRUE(st.writes.empty());
@@ -231,11 +234,12 @@ TEST(LoadSettings, FirstRunWriteFailureStopsThere) {
   ExpectKeyClosed(st);
 }
 
-TEST(SaveSettings, WritesTheSixInOrder) {
+TEST(SaveSettings, WritesTheSixThenDisplaysInOrder) {
   MemoryStore st;
-  const SaverSettings s{0, 10, 30, 20, 1, false};
+  const SaverSettings s{0, 10, 30, 20, 1, false, kPrimaryDisplayOnly};
   EXPECT_TRUE(SaveSettings(s, st).ok);
-  EXPECT_EQ(st.writes, kWriteOrder);
+  EXPECT_EQ(st.writes, kSaveOrder);
+  EXPECT_EQ(st.Dword("Displays"), 1u);
   EXPECT_EQ(st.Dword("Speed"), 0u);
   EXPECT_EQ(st.Dword("Bright"), 10u);
   EXPECT_EQ(st.Dword("Algoritm"), 30u);
@@ -245,7 +249,7 @@ TEST(SaveSettings, WritesTheSixInOrder) {
   ExpectKeyClosed(st);
   // Saving twice writes the same values twice.
   EXPECT_TRUE(SaveSettings(s, st).ok);
-  EXPECT_EQ(st.writes.size(), 12u);
+  EXPECT_EQ(st.writes.size(), 14u);
   EXPECT_EQ(st.Dword("Bright"), 10u);
 }
 
@@ -272,6 +276,95 @@ TEST(SaveSettings, KeyThatCannotBeCreatedIsSilent) {
   EXPECT_TRUE(st.writes.empty());
 }
 
+// Displays, read on its own after the six: anything but a stored 0 or 1 is
+// the default (every display), without an error and without a write, and a
+// failure among the six does not keep it from being read.
+TEST(Displays, IsReadAloneAfterTheSix) {
+  struct Case {
+    const char* name;
+    void (*store)(MemoryStore&);
+    std::int32_t displays;
+    const char* message;  // of the six's load, "" when it succeeds
+  };
+  const Case cases[] = {
+      {"a key of the six alone", [](MemoryStore&) {}, kEveryDisplay, ""},
+      {"primary only", [](MemoryStore& st) { st.SetDword("Displays", 1); }, kPrimaryDisplayOnly,
+       ""},
+      {"every display", [](MemoryStore& st) { st.SetDword("Displays", 0); }, kEveryDisplay, ""},
+      {"out of range", [](MemoryStore& st) { st.SetDword("Displays", 2); }, kEveryDisplay, ""},
+      {"negative", [](MemoryStore& st) { st.SetDword("Displays", 0xFFFFFFFFu); }, kEveryDisplay,
+       ""},
+      {"a text", [](MemoryStore& st) { st.SetText("Displays", "1"); }, kEveryDisplay, ""},
+      {"too long", [](MemoryStore& st) { st.SetText("Displays", "primary"); }, kEveryDisplay,
+       ""},
+      {"after a failing Color",
+       [](MemoryStore& st) {
+         st.values.erase("Color");
+         st.SetDword("Displays", 1);
+       },
+       kPrimaryDisplayOnly, "Failed to get data for 'Color'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryStore st;
+    StoreSix(st, 70, 2, 9, 10, 5, 0);
+    c.store(st);
+    const MemoryStore before = st;
+    SaverSettings s{1, 1, 1, 1, 1, true, 1 - c.displays};
+    const SettingsOutcome out = LoadSettings(s, st);
+    EXPECT_EQ(out.message, c.message);
+    EXPECT_EQ(s.Displays, c.displays);
+    if (out.ok) ExpectSettings(s, 70, 2, 9, 10, 5, false);
+    EXPECT_TRUE(st.writes.empty());
+    EXPECT_EQ(st.Has("Displays"), before.Has("Displays"));
+    ExpectKeyClosed(st);
+  }
+}
+
+// A first run writes the six as it always did; Displays is read as stored,
+// or takes its default when nothing is there.
+TEST(Displays, FirstRunWritesOnlyTheSix) {
+  {
+    MemoryStore st;
+    SaverSettings s;
+    s.Displays = kPrimaryDisplayOnly;
+    EXPECT_TRUE(LoadSettings(s, st).ok);
+    EXPECT_EQ(st.writes, kWriteOrder);
+    EXPECT_EQ(s.Displays, kEveryDisplay);
+    EXPECT_FALSE(st.Has("Displays"));
+  }
+  {
+    MemoryStore st;
+    StoreSix(st, 0, 0, 0, 0, 0, 0);
+    st.SetDword("Displays", 1);
+    SaverSettings s;
+    EXPECT_TRUE(LoadSettings(s, st).ok);
+    EXPECT_EQ(st.writes, kWriteOrder);
+    ExpectSettings(s, 50, 4, 1, 18, 3, true);
+    EXPECT_EQ(s.Displays, kPrimaryDisplayOnly);
+  }
+}
+
+TEST(Displays, RoundTripsAndAFailedWriteIsTold) {
+  for (const std::int32_t displays : {kPrimaryDisplayOnly, kEveryDisplay}) {
+    MemoryStore st;
+    const SaverSettings saved{30, 5, 7, 12, 6, false, displays};
+    ASSERT_TRUE(SaveSettings(saved, st).ok);
+    SaverSettings loaded;
+    ASSERT_TRUE(LoadSettings(loaded, st).ok);
+    EXPECT_EQ(loaded.Displays, displays);
+    ExpectSettings(loaded, 30, 5, 7, 12, 6, false);
+  }
+  MemoryStore st;
+  st.failingWrites = {"Displays"};
+  const SettingsOutcome out = SaveSettings({50, 4, 7, 18, 3, true, 1}, st);
+  EXPECT_FALSE(out.ok);
+  EXPECT_EQ(out.message, "Failed to set data for 'Displays'");
+  EXPECT_EQ(out.failedField, kFieldDisplays);
+  EXPECT_EQ(st.writes, kWriteOrder);
+  ExpectKeyClosed(st);
+}
+
 // The shells' recovery after a failed load: the failing field and those after
 // it take their defaults; what was read before it stays.
 TEST(ApplyDefaultsFrom, FillsTheFieldsFromTheFailureOn) {
@@ -284,9 +377,10 @@ TEST(ApplyDefaultsFrom, FillsTheFieldsFromTheFailureOn) {
   ApplyDefaultsFrom(s, out.failedField);
   ExpectSettings(s, 77, 8, 22, 18, 3, true);
 
-  SaverSettings all{1, 2, 3, 4, 5, false};
+  SaverSettings all{1, 2, 3, 4, 5, false, kPrimaryDisplayOnly};
   ApplyDefaultsFrom(all, kFieldSpeed);
   ExpectSettings(all, 50, 4, 1, 18, 3, true);
+  EXPECT_EQ(all.Displays, kPrimaryDisplayOnly) << "read on its own, it keeps what it read";
 }
 
 }  // namespace

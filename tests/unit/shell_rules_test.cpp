@@ -28,9 +28,11 @@ TEST(IsMouseJump, MoreThanOneHundredPixelsOnEitherAxis) {
 }
 
 // A key with the six values, in the table's order.
-void StoreSix(MemoryStore& st, const std::uint32_t (&values)[kFieldCount]) {
+void StoreSix(MemoryStore& st, const std::uint32_t (&values)[6]) {
   st.keyExists = true;
-  for (const SettingSpec& entry : kSettingsTable) st.SetDword(entry.valueName, values[entry.field]);
+  for (const SettingSpec& entry : kSettingsTable) {
+    if (!entry.readAlone) st.SetDword(entry.valueName, values[entry.field]);
+  }
 }
 
 // A failed read is reported once; what was read before it is kept, the rest
@@ -52,6 +54,19 @@ TEST(LoadOrRecover, ReportsTheFailureAndGoesOnWithDefaultsForTheRest) {
   EXPECT_EQ(s.Rands, defaults.Rands);
   EXPECT_FALSE(st.Has("Detail"));
   EXPECT_EQ(st.Dword("Speed"), before.Dword("Speed"));
+}
+
+// Displays is read on its own, so a failure among the six leaves it as stored.
+TEST(LoadOrRecover, DisplaysSurvivesAFailureAmongTheSix) {
+  MemoryStore st;
+  StoreSix(st, {30, 5, 7, 12, 6, 0});
+  st.SetText("Speed", "x");
+  st.SetDword("Displays", kPrimaryDisplayOnly);
+  int reports = 0;
+  const SaverSettings s = LoadOrRecover(st, [&](const std::string&) { ++reports; });
+  EXPECT_EQ(reports, 1);
+  EXPECT_EQ(s.Speed, DefaultSettings().Speed);
+  EXPECT_EQ(s.Displays, kPrimaryDisplayOnly);
 }
 
 TEST(LoadOrRecover, AGoodReadReportsNothing) {

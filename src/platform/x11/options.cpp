@@ -117,7 +117,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     } else if (!hasInlineValue) {
       if (k + 1 >= args.size()) {
         return fail(shown + " needs a value (" +
-                    (row->setting != nullptr ? RangeText(*row) : Wants(*row)) + ")");
+                    (row->setting != nullptr && row->isInteger ? RangeText(*row) : Wants(*row)) +
+                    ")");
       }
       value = args[++k];
     }
