@@ -62,6 +62,45 @@ TEST(FullScreenPictures, ChoosesThePictures) {
   }
 }
 
+// The primary at the right, 1280x720 at (1024, 600); a secondary left of it
+// and one above it, as FullScreenPictures lists them.
+TEST(LiesOffThePrimary, OnlyAWindowWhollyOnASecondaryMonitor) {
+  const MonitorRect primary{1024, 600, 1280, 720, true};
+  const MonitorRect left{0, 600, 1024, 768, false};
+  const MonitorRect top{1024, 0, 800, 600, false};
+  const std::vector<MonitorRect> desk{primary, left, top};
+  const struct {
+    const char* name;
+    MonitorRect window;
+    std::vector<MonitorRect> monitors;
+    bool off;
+  } cases[] = {
+      {"exactly the primary", primary, desk, false},
+      {"inside the primary", {1100, 700, 200, 150, false}, desk, false},
+      {"exactly a secondary", left, desk, true},
+      {"inside a secondary", {1100, 100, 200, 150, false}, desk, true},
+      {"on a secondary, touching the primary's edge", {0, 600, 1024, 100, false}, desk, true},
+      {"across a secondary and the primary, by one pixel", {0, 600, 1025, 100, false}, desk,
+       false},
+      {"across two secondaries, not the primary",
+       {1100, 400, 200, 200, false},
+       {{0, 0, 1000, 1000, true}, {1000, 0, 500, 500, false}, {1000, 500, 500, 500, false}},
+       false},
+      {"the whole root window", kWhole, desk, false},
+      {"between the monitors", {0, 0, 1024, 600, false}, desk, false},
+      {"no monitors listed", left, {}, false},
+      {"one monitor: the whole screen is the primary", left, {kWhole}, false},
+      {"secondary overlapping the primary, window in the overlap",
+       {1024, 600, 100, 100, false},
+       {primary, {900, 500, 400, 400, false}},
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LiesOffThePrimary(c.window, c.monitors), c.off);
+  }
+}
+
 }  // namespace
 }  // namespace x11
 }  // namespace velorin

@@ -1,6 +1,7 @@
 // velorin: the saver on X11 with a legacy GLX context. It draws into a
 // window of its own, full-screen windows (one per monitor), the XScreenSaver
 // window (--root) or a foreign window (--window-id), one frame per 30 ms tick.
+// With --displays primary, the windows of the other monitors stay black.
 
 #include <GL/gl.h>
 #include <GL/glx.h>
@@ -115,7 +116,11 @@ class Saver {
   bool OpenTargetWindow();
   bool CreateOwnWindows();
   Window CreateOwnWindow(const MonitorRect& rect);
-  bool AdoptForeignWindow(Window window);
+  bool AdoptForeignWindow(Window window, bool blackOffPrimary);
+  bool AdoptForDrawing(Window window, const XWindowAttributes& attrs);
+  bool OffThePrimary(Window window, const XWindowAttributes& attrs);
+  bool IsBlackWindow(Window window) const;
+  void FillBlackWindows();
   XVisualInfo* ChooseOwnVisual();
   void ApplyResize(Picture& picture, int width, int height);
   bool MakeCanvas(Picture& picture);
@@ -134,6 +139,11 @@ class Saver {
   // The first is the primary: the one full-screen picture that takes the
   // keyboard and the pointer. Only --fullscreen on several monitors has more.
   std::vector<std::unique_ptr<Picture>> pictures_;
+  // Windows kept black, with no session and no GL: the monitors other than
+  // the primary with --displays primary. Ours with --fullscreen, else the
+  // one XScreenSaver window when it lies on such a monitor.
+  std::vector<Window> blackWindows_;
+  GC blackGc_ = nullptr;
   Display* dpy_ = nullptr;
   bool ownWindow_ = false;
   XVisualInfo* visual_ = nullptr;
@@ -200,6 +210,7 @@ int Saver::Start() {
 
   if (ownWindow_) {
     for (auto& picture : pictures_) XMapRaised(dpy_, picture->window);
+    for (Window window : blackWindows_) XMapRaised(dpy_, window);
     XFlush(dpy_);
   }
   if (opt_.target == Target::FullScreen) TakeInputForFullScreen();
@@ -221,10 +232,12 @@ bool Saver::OpenTargetWindow() {
         }
         target = id;
       }
-      return AdoptForeignWindow(target);
+      // XScreenSaver runs one hack per monitor, each in a window of its own.
+      return AdoptForeignWindow(target, opt_.settings.Displays == kPrimaryDisplayOnly);
     }
     case Target::WindowId:
-      return AdoptForeignWindow(opt_.windowId);
+      // A preview shows the field whatever the monitor.
+      return AdoptForeignWindow(opt_.windowId, false);
   }
   return false;
 }
@@ -293,6 +306,10 @@ bool Saver::CreateOwnWindows() {
       fullScreen ? FullScreenMonitors(dpy_, screen)
                  : std::vector<MonitorRect>{{0, 0, kDefaultWidth, kDefaultHeight, true}};
   for (const MonitorRect& rect : rects) {
+    if (!rect.primary && opt_.settings.Displays == kPrimaryDisplayOnly) {
+      blackWindows_.push_back(CreateOwnWindow(rect));
+      continue;
+    }
     auto picture = std::make_unique<Picture>(pool_);
     picture->x = rect.x;
     picture->y = rect.y;
@@ -338,7 +355,7 @@ Window Saver::CreateOwnWindow(const MonitorRect& rect) {
   return window;
 }
 
-bool Saver::AdoptForeignWindow(Window window) {
+bool Saver::AdoptForeignWindow(Window window, bool blackOffPrimary) {
   XWindowAttributes attrs;
   g_xErrors = 0;
   if (!XGetWindowAttributes(dpy_, window, &attrs) || g_xErrors != 0) {
@@ -346,6 +363,34 @@ bool Saver::AdoptForeignWindow(Window window) {
                  static_cast<unsigned long>(window));
     return false;
   }
+  ownWindow_ = false;
+  if (blackOffPrimary && OffThePrimary(window, attrs)) {
+    // Black needs no GL, so the window's visual does not matter.
+    blackWindows_.push_back(window);
+  } else if (!AdoptForDrawing(window, attrs)) {
+    return false;
+  }
+  // Our own selection on someone else's window: resizes and destruction.
+  XSelectInput(dpy_, window, StructureNotifyMask);
+  XSync(dpy_, False);
+  if (g_xErrors != 0) {
+    std::fprintf(stderr, "velorin: window 0x%lx went away\n", static_cast<unsigned long>(window));
+    return false;
+  }
+  return true;
+}
+
+// The window's place in root coordinates against the monitors, as the
+// full-screen saver would find them.
+bool Saver::OffThePrimary(Window window, const XWindowAttributes& attrs) {
+  int x = 0, y = 0;
+  Window child;
+  if (!XTranslateCoordinates(dpy_, window, attrs.root, 0, 0, &x, &y, &child)) return false;
+  return LiesOffThePrimary({x, y, attrs.width, attrs.height, false},
+                           FullScreenMonitors(dpy_, XScreenNumberOfScreen(attrs.screen)));
+}
+
+bool Saver::AdoptForDrawing(Window window, const XWindowAttributes& attrs) {
   // Draw with the window's own visual, so that the frames copy into it
   // pixel for pixel.
   XVisualInfo templ = {};
@@ -361,7 +406,6 @@ bool Saver::AdoptForeignWindow(Window window) {
   }
   auto picture = std::make_unique<Picture>(pool_);
   picture->window = window;
-  ownWindow_ = false;
   // Another client may destroy this window at any moment, also in the
   // middle of a frame. Mesa's software path (as in Debian 12) then takes
   // the size of the vanished window from uninitialised memory, and the heap
@@ -372,13 +416,6 @@ bool Saver::AdoptForeignWindow(Window window) {
   picture->width = attrs.width;
   picture->height = attrs.height;
   pictures_.push_back(std::move(picture));
-  // Our own selection on someone else's window: resizes and destruction.
-  XSelectInput(dpy_, window, StructureNotifyMask);
-  XSync(dpy_, False);
-  if (g_xErrors != 0) {
-    std::fprintf(stderr, "velorin: window 0x%lx went away\n", static_cast<unsigned long>(window));
-    return false;
-  }
   return true;
 }
 
@@ -490,6 +527,8 @@ void Saver::HandleEvent(const XEvent& ev) {
       if (Picture* picture = PictureOf(ev.xdestroywindow.window)) {
         picture->window = 0;
         quit_ = true;
+      } else if (IsBlackWindow(ev.xdestroywindow.window)) {
+        quit_ = true;
       }
       break;
     case ClientMessage:
@@ -553,12 +592,36 @@ void Saver::NextFrame() {
       glFinish();
     }
   }
+  FillBlackWindows();
 }
 
-// One line per picture; a single picture's line is as it always was.
+bool Saver::IsBlackWindow(Window window) const {
+  for (Window black : blackWindows_) {
+    if (black == window) return true;
+  }
+  return false;
+}
+
+// Filled every tick rather than on exposure: a foreign window's background
+// need not be black, and its owner may paint it (a fade) at any time.
+void Saver::FillBlackWindows() {
+  if (blackWindows_.empty()) return;
+  if (!blackGc_) {
+    XGCValues values = {};
+    values.foreground = BlackPixel(dpy_, DefaultScreen(dpy_));
+    values.graphics_exposures = False;
+    blackGc_ = XCreateGC(dpy_, blackWindows_.front(), GCForeground | GCGraphicsExposures, &values);
+  }
+  // The largest size the protocol carries: clipped to the window, whatever
+  // its size is by now.
+  for (Window window : blackWindows_) XFillRectangle(dpy_, window, blackGc_, 0, 0, 0xFFFF, 0xFFFF);
+}
+
+// One line per picture drawn, numbered among all the displays (the black
+// ones come after the primary); a single picture's line is as it always was.
 void Saver::ReportFps(double fps) {
-  const int count = static_cast<int>(pictures_.size());
-  for (int k = 0; k < count; ++k) {
+  const int count = static_cast<int>(pictures_.size() + blackWindows_.size());
+  for (int k = 0; k < static_cast<int>(pictures_.size()); ++k) {
     const Picture& p = *pictures_[static_cast<std::size_t>(k)];
     std::fprintf(stderr, "velorin: %.1f fps, fractal %d, grid %dx%d, view %dx%d", fps,
                  p.session.Settings().Algoritm, p.session.State().GridRows,
@@ -573,10 +636,12 @@ void Saver::ReportFps(double fps) {
 }
 
 bool Saver::WindowsStillThere() {
-  for (const auto& picture : pictures_) {
+  std::vector<Window> windows(blackWindows_);
+  for (const auto& picture : pictures_) windows.push_back(picture->window);
+  for (Window window : windows) {
     XWindowAttributes attrs;
     g_xErrors = 0;
-    const Status ok = XGetWindowAttributes(dpy_, picture->window, &attrs);
+    const Status ok = XGetWindowAttributes(dpy_, window, &attrs);
     if (!ok || g_xErrors != 0) return false;
   }
   return true;
@@ -647,12 +712,14 @@ void Saver::Teardown() {
   }
   FreeCanvas();
   if (copyGc_) XFreeGC(dpy_, copyGc_);
+  if (blackGc_) XFreeGC(dpy_, blackGc_);
   if (ownWindow_) {
     XUngrabPointer(dpy_, CurrentTime);
     XUngrabKeyboard(dpy_, CurrentTime);
     for (auto& picture : pictures_) {
       if (picture->window) XDestroyWindow(dpy_, picture->window);
     }
+    for (Window window : blackWindows_) XDestroyWindow(dpy_, window);
   }
   if (blankCursor_) XFreeCursor(dpy_, blankCursor_);
   if (colormap_) XFreeColormap(dpy_, colormap_);

@@ -11,6 +11,17 @@ bool SameArea(const MonitorRect& a, const MonitorRect& b) {
   return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
 
+bool Overlap(const MonitorRect& a, const MonitorRect& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+         b.y < a.y + a.height;
+}
+
+bool Within(const MonitorRect& inner, const MonitorRect& outer) {
+  return inner.x >= outer.x && inner.y >= outer.y &&
+         inner.x + inner.width <= outer.x + outer.width &&
+         inner.y + inner.height <= outer.y + outer.height;
+}
+
 }  // namespace
 
 std::vector<MonitorRect> FullScreenPictures(const std::vector<MonitorRect>& reported,
@@ -41,6 +52,17 @@ std::vector<MonitorRect> FullScreenPictures(const std::vector<MonitorRect>& repo
   std::rotate(kept.begin(), primary, primary + 1);
   for (std::size_t k = 0; k < kept.size(); ++k) kept[k].primary = k == 0;
   return kept;
+}
+
+bool LiesOffThePrimary(const MonitorRect& window, const std::vector<MonitorRect>& monitors) {
+  bool withinSecondary = false;
+  for (const MonitorRect& m : monitors) {
+    // Monitors may overlap without being repeats; any share of the primary
+    // keeps the window drawn.
+    if (m.primary && Overlap(window, m)) return false;
+    if (!m.primary && Within(window, m)) withinSecondary = true;
+  }
+  return withinSecondary;
 }
 
 }  // namespace x11

@@ -21,5 +21,12 @@ using MonitorRect = DeskRect;
 std::vector<MonitorRect> FullScreenPictures(const std::vector<MonitorRect>& reported,
                                             int screenWidth, int screenHeight);
 
+// Whether a window (in root pixels) shows only on a monitor other than the
+// primary: wholly within one such monitor and sharing no pixel with the
+// primary. With the field kept to the primary, such a window stays black.
+// `monitors` as FullScreenPictures gives them; a window on no monitor, or
+// across several, is not off the primary.
+bool LiesOffThePrimary(const MonitorRect& window, const std::vector<MonitorRect>& monitors);
+
 }  // namespace x11
 }  // namespace velorin

@@ -1,9 +1,12 @@
 // Test helper for the X11 end-to-end suite: makes a plain window for
 // velorin --window-id to draw into, and reads pixels back.
 //
-//   xprobe window W H         map a black W x H window, print its id, and
-//                             keep it until SIGTERM; SIGUSR1 destroys the
-//                             window while this client stays connected
+//   xprobe window W H [X Y [PIXEL]]
+//                             map a W x H window at (X, Y) of the root,
+//                             black or of the background PIXEL (0xRRGGBB),
+//                             print its id, and keep it until SIGTERM;
+//                             SIGUSR1 destroys the window while this client
+//                             stays connected
 //   xprobe stats WIN [X Y W H]
 //                             "width height distinct black" for the window
 //                             (or "root"), or a rectangle of it: the number
@@ -68,11 +71,10 @@ bool Grab(Display* dpy, Window win, Rect r, std::vector<unsigned long>& pixels, 
   return true;
 }
 
-int Window_(Display* dpy, int w, int h) {
-  const int screen = DefaultScreen(dpy);
+int Window_(Display* dpy, int x, int y, int w, int h, unsigned long background) {
   XSetWindowAttributes wa = {};
-  wa.background_pixel = BlackPixel(dpy, screen);
-  Window win = XCreateWindow(dpy, DefaultRootWindow(dpy), 0, 0, static_cast<unsigned>(w),
+  wa.background_pixel = background;
+  Window win = XCreateWindow(dpy, DefaultRootWindow(dpy), x, y, static_cast<unsigned>(w),
                              static_cast<unsigned>(h), 0, CopyFromParent, InputOutput,
                              CopyFromParent, CWBackPixel, &wa);
   XStoreName(dpy, win, "xprobe");
@@ -161,8 +163,12 @@ int main(int argc, char** argv) {
   XSetErrorHandler(OnError);
   const std::string cmd = argv[1];
   int rc = 2;
-  if (cmd == "window" && argc == 4) {
-    rc = Window_(dpy, std::atoi(argv[2]), std::atoi(argv[3]));
+  if (cmd == "window" && (argc == 4 || argc == 6 || argc == 7)) {
+    const int x = argc > 4 ? std::atoi(argv[4]) : 0;
+    const int y = argc > 4 ? std::atoi(argv[5]) : 0;
+    // A 24-bit true-colour screen, as the suite's Xvfb has: the pixel is the colour.
+    const unsigned long background = argc > 6 ? std::strtoul(argv[6], nullptr, 0) : 0;
+    rc = Window_(dpy, x, y, std::atoi(argv[2]), std::atoi(argv[3]), background);
   } else if (cmd == "stats" && (argc == 3 || argc == 7)) {
     Rect r = {0, 0, 0, 0};
     if (argc == 7) r = {std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6])};
