@@ -188,8 +188,8 @@ void SettingsWindow::OnSlider(SettingsField field) {
 // Random and Displays take effect at the next start, or when saved; the
 // picture stays.
 void SettingsWindow::OnBox(SettingsField field) {
-  const SettingSpec& spec = SpecOf(field);
-  session_.ChangeSetting(field, boxes_[field]->Checked() ? spec.high : spec.low);
+  const SettingSpec& entry = SpecOf(field);
+  session_.ChangeSetting(field, boxes_[field]->Checked() ? entry.high : entry.low);
 }
 
 void SettingsWindow::OnSave() {
