@@ -70,8 +70,13 @@ void SaverWindow::FormCreate() {
     // serves every monitor. Each grid is its own monitor's, and its random
     // draws come before the animation's, so each keeps its own phases.
     start = main_->Started();
+    drawsPicture_ = start.settings.Displays != kPrimaryDisplayOnly;
   }
   Place();
+  if (!drawsPicture_) {
+    frameTimer_->SetEnabled(false);
+    return;
+  }
   start.rule = SizingRule::FullScreen;
   start.viewWidth = ClientWidth();
   start.viewHeight = ClientHeight();
@@ -144,7 +149,7 @@ void SaverWindow::Place() {
 void SaverWindow::MoveTo(const RECT& area) {
   area_ = area;
   Place();
-  gl_.Reshape(session_, ClientWidth(), ClientHeight());
+  if (drawsPicture_) gl_.Reshape(session_, ClientWidth(), ClientHeight());
 }
 
 bool SaverWindow::FormCloseQuery() {

@@ -33,7 +33,8 @@ class SaverWindow final : public Form {
  public:
   // The main window loads the settings and draws the seed; every other
   // window (`main` given) starts from the main window's, so that all show
-  // the same pattern. `area` is the monitor's rectangle.
+  // the same pattern, or with Primary display only stays plain black.
+  // `area` is the monitor's rectangle.
   SaverWindow(SaverSession& session, SettingsStore& store, Desk& desk, const RECT& area,
               const SaverWindow* main = nullptr);
 
@@ -67,6 +68,9 @@ class SaverWindow final : public Form {
   RECT area_;
   const SaverWindow* main_;
   SessionStart started_;
+  // False for a secondary monitor's window with Primary display only: no
+  // session, no context, no frames, only the black of the form.
+  bool drawsPicture_ = true;
   GlWindow gl_;  // DeviceContext and RenderContext
   Timer* frameTimer_ = nullptr;
 };

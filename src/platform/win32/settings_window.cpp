@@ -53,7 +53,9 @@ ControlDesign At(int left, int top, int width, int height, std::string text = {}
 }
 
 // Where each setting's controls sit, in tab order: a caption above a slider,
-// or for Random the check box with its caption on its left.
+// or for a setting of two values a check box with its caption on its left.
+// Primary display only takes the free place right of Detailed's caption,
+// wide enough for its text in bold Tahoma.
 struct SettingPlace {
   SettingsField field;
   ControlDesign caption;
@@ -65,8 +67,12 @@ const SettingPlace kPlaces[] = {
     {kFieldAlgoritm, At(163, 384, 48, 20), At(157, 408, 180, 12)},
     {kFieldDetail, At(163, 440, 57, 20), At(156, 464, 180, 12)},
     {kFieldRands, {}, At(256, 385, 74, 17)},
+    {kFieldDisplays, {}, At(256, 441, 160, 17)},
     {kFieldColor, At(356, 384, 37, 20), At(356, 408, 150, 12)},
 };
+
+// A setting of two values shows as a check box, checked for the higher.
+bool IsBox(SettingsField field) { return SpecOf(field).high - SpecOf(field).low == 1; }
 
 ControlDesign Hidden(ControlDesign c) {
   c.visible = false;
@@ -90,9 +96,9 @@ SettingsWindow::SettingsWindow(SaverSession& session, SettingsStore& store)
     : Form(SettingsDesign()), session_(session), store_(store) {
   for (const SettingPlace& place : kPlaces) {
     const SettingsField field = place.field;
-    if (field == kFieldRands) {
-      randomBox_ = AddControl<CheckBox>(WithText(place.control, Label(field)));
-      randomBox_->OnClick = [this] { OnRandom(); };
+    if (IsBox(field)) {
+      boxes_[field] = AddControl<CheckBox>(WithText(place.control, Label(field)));
+      boxes_[field]->OnClick = [this, field] { OnBox(field); };
       continue;
     }
     captions_[field] = AddControl<StaticText>(WithText(place.caption, Label(field)));
@@ -125,10 +131,12 @@ void SettingsWindow::FormCreate() {
   // The settings are already what the controls are set to, so the change
   // handlers this runs find nothing to change.
   const SaverSettings& s = session_.Settings();
-  randomBox_->SetChecked(s.Rands);
   for (const SettingPlace& place : kPlaces) {
-    if (sliders_[place.field] != nullptr) {
-      sliders_[place.field]->SetPosition(GetSetting(s, place.field));
+    const std::int32_t value = GetSetting(s, place.field);
+    if (boxes_[place.field] != nullptr) {
+      boxes_[place.field]->SetChecked(value == SpecOf(place.field).high);
+    } else {
+      sliders_[place.field]->SetPosition(value);
     }
   }
   captions_[kFieldAlgoritm]->SetText(FractalCaption(s.Algoritm));
@@ -177,8 +185,12 @@ void SettingsWindow::OnSlider(SettingsField field) {
   if (regenerated && field == kFieldAlgoritm) captions_[field]->SetText(FractalCaption(position));
 }
 
-// Random takes effect at the next start, or when saved; the picture stays.
-void SettingsWindow::OnRandom() { session_.ChangeSetting(kFieldRands, randomBox_->Checked() ? 1 : 0); }
+// Random and Displays take effect at the next start, or when saved; the
+// picture stays.
+void SettingsWindow::OnBox(SettingsField field) {
+  const SettingSpec& entry = SpecOf(field);
+  session_.ChangeSetting(field, boxes_[field]->Checked() ? entry.high : entry.low);
+}
 
 void SettingsWindow::OnSave() {
   const SettingsOutcome saved = SaveSettings(session_.Settings(), store_);

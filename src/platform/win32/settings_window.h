@@ -1,5 +1,5 @@
-// The settings window (TForm2): the live picture above five sliders, a
-// check box and two buttons that edit the settings, and a save button.
+// The settings window (TForm2): the live picture above five sliders, two
+// check boxes and two buttons that edit the settings, and a save button.
 #pragma once
 
 #include <windows.h>
@@ -31,7 +31,8 @@ class SettingsWindow final : public Form {
   void OnSecond();
   // Every slider's change (TrackBar1Change to TrackBar5Change).
   void OnSlider(SettingsField field);
-  void OnRandom();  // CheckBox1Click
+  // A check box's click (CheckBox1Click for Random, and Primary display only).
+  void OnBox(SettingsField field);
   void OnSave();    // Button1Click
   void OnCancel();  // Button2Click
 
@@ -41,11 +42,11 @@ class SettingsWindow final : public Form {
   HWND picture_ = nullptr;
   GlWindow gl_;
 
-  // By setting: the caption above each slider, and the slider (none for
-  // Random, which is the check box).
+  // By setting: the caption above each slider and the slider, or for a
+  // setting of two values (Random, Displays) its check box.
   std::array<StaticText*, kFieldCount> captions_{};
   std::array<TrackBar*, kFieldCount> sliders_{};
-  CheckBox* randomBox_ = nullptr;
+  std::array<CheckBox*, kFieldCount> boxes_{};
   StaticText* fpsLabel_ = nullptr;  // hidden
   Button* saveButton_ = nullptr;
   Button* cancelButton_ = nullptr;

@@ -12,7 +12,7 @@
 //   monitors                        the system's monitors, the primary marked
 //   post HWND MSG                   post message MSG (no parameters) to a window
 //   saver-windows PID N MS          until PID shows N "Velorin" windows (or MS pass): their
-//                                   rectangles
+//                                   rectangles, and whether each is topmost
 //   activate HWND                   make a window the foreground window
 //   inactive-key PID MS             a key message to the saver while a window
 //                                   of ours is active; did the saver end in MS?
@@ -66,7 +66,8 @@
 namespace {
 
 const char kSubKey[] = "Software\\Velorin";
-const char* const kValueNames[] = {"Speed", "Bright", "Algoritm", "Detail", "Color", "Rands"};
+const char* const kValueNames[] = {"Speed", "Bright", "Algoritm", "Detail", "Color", "Rands",
+                                   "Displays"};
 const char kSaverCaption[] = "Velorin";
 const char kBoxCaption[] = "Velorin Screensaver";
 
@@ -545,9 +546,9 @@ void Run(const std::string& cmd, const Args& a) {
     for (HWND w : f.windows) {
       RECT r = {};
       GetWindowRect(w, &r);
-      std::printf("window=%llu\nrect=%ld,%ld,%ld,%ld\n",
+      std::printf("window=%llu\nrect=%ld,%ld,%ld,%ld\ntopmost=%d\n",
                   static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(w)), r.left, r.top,
-                  r.right, r.bottom);
+                  r.right, r.bottom, (GetWindowLongPtrA(w, GWL_EXSTYLE) & WS_EX_TOPMOST) ? 1 : 0);
     }
   } else if (cmd == "spi") {
     BOOL running = FALSE;
