@@ -602,10 +602,12 @@ bool Saver::IsBlackWindow(Window window) const {
   return false;
 }
 
-// Filled every tick rather than on exposure: a foreign window's background
-// need not be black, and its owner may paint it (a fade) at any time.
+// Only a foreign window needs it, and every tick rather than on exposure:
+// its background need not be black, and its owner may paint it (a fade) at
+// any time. Our own black windows have a black background nobody else
+// paints on, so the server keeps them black without a fill per tick.
 void Saver::FillBlackWindows() {
-  if (blackWindows_.empty()) return;
+  if (blackWindows_.empty() || ownWindow_) return;
   if (!blackGc_) {
     XGCValues values = {};
     values.foreground = BlackPixel(dpy_, DefaultScreen(dpy_));
