@@ -43,14 +43,23 @@ E2E_CONTEXT=""
 pass() { PASSED=$((PASSED + 1)); printf '%s%s%s\n' "$E2E_OK" "$E2E_CONTEXT" "$1"; }
 fail() { FAILED=$((FAILED + 1)); printf '%s%s%s: %s\n' "$E2E_FAILED" "$E2E_CONTEXT" "$1" "$2"; }
 skip() { SKIPPED=$((SKIPPED + 1)); printf '%s%s%s: %s\n' "$E2E_SKIPPED" "$E2E_CONTEXT" "$1" "$2"; }
+
+# ---------------------------------------------------------------- assertions
 # expect_eq NAME ACTUAL EXPECTED
 expect_eq() { if [ "$2" == "$3" ]; then pass "$1"; else fail "$1" "got '$2', expected '$3'"; fi; }
-# expect_num NAME VALUE OP LIMIT: a comparison of decimal numbers (OP: > < >= <=)
+# is_number TEXT: a decimal number (sign, digits, fraction, exponent), and
+# nothing else: not empty, not a word, not "nan".
+is_number() { [[ "$1" =~ ^[+-]?([0-9]+([.][0-9]*)?|[.][0-9]+)([eE][+-]?[0-9]+)?$ ]]; }
+# expect_num NAME VALUE OP LIMIT: a comparison of decimal numbers (OP: > < >=
+# <= ==). A VALUE that is no number (a measurement that failed, a message)
+# fails, whatever the comparison would say of it as text.
 expect_num() {
-  if awk -v v="$2" -v l="$4" -v op="$3" 'BEGIN {
-      if (v == "") exit 1
+  if ! is_number "$2"; then
+    fail "$1" "not a number: '$2' (expected $3 $4)"
+  elif awk -v v="$2" -v l="$4" -v op="$3" 'BEGIN {
+      v += 0; l += 0
       if (op == ">") exit !(v > l); if (op == "<") exit !(v < l)
-      if (op == ">=") exit !(v >= l); exit !(v <= l) }'; then
+      if (op == ">=") exit !(v >= l); if (op == "==") exit !(v == l); exit !(v <= l) }'; then
     pass "$1"
   else
     fail "$1" "got '$2', expected $3 $4"
@@ -61,11 +70,142 @@ expect_like() {
   # shellcheck disable=SC2053
   if [[ "$2" == $3 ]]; then pass "$1"; else fail "$1" "got '$2', expected like '$3'"; fi
 }
-# The suite's last line; its status is the suite's.
+# check NAME COMMAND...: passes when the command succeeds. On failure the
+# reason is WHY, a text expanded only then (so it shows the state at the
+# end of a wait), else the command itself. Returns the command's verdict.
+WHY=""
+check() {
+  local label_="$1" status why_="$WHY"
+  shift
+  WHY=""
+  if "$@"; then
+    pass "$label_"
+    status=0
+  else
+    if [ -n "$why_" ]; then fail "$label_" "$(eval "printf '%s' \"$why_\"")"; else fail "$label_" "false: $*"; fi
+    status=1
+  fi
+  return $status
+}
+# measure COMMAND...: a measurement. Prints the command's output when the
+# command succeeded and printed one number; otherwise prints why not (which
+# no expect_num accepts) and returns 1. Measuring pipelines fail as a whole
+# (pipefail), so a tool that failed half-way cannot pass as 0.
+measure() {
+  local out rc=0
+  out="$(set -o pipefail; "$@" 2>&1)" || rc=$?
+  out="${out%$'\n'}"
+  if [ "$rc" -eq 0 ] && is_number "$out"; then
+    printf '%s\n' "$out"
+    return 0
+  fi
+  printf 'not measured (%s: status %d: %s)\n' "$1" "$rc" "$(printf '%s' "$out" | head -c 160 | tr '\n' ' ')"
+  return 1
+}
+
+# ---------------------------------------------------------------- waits
+# now_ms: milliseconds on a monotonic-enough clock (bash's own).
+now_ms() { local t="${EPOCHREALTIME/[.,]/}"; echo $((t / 1000)); }
+# wait_until SECONDS COMMAND...: runs COMMAND every E2E_POLL seconds (0.1)
+# until it succeeds, for at most SECONDS (which may have a fraction); false
+# on timeout. The command is always tried once more at the deadline, so a
+# slow poll cannot miss a state that came in time.
+E2E_POLL=0.1
+wait_until() {
+  local deadline
+  deadline=$(($(now_ms) + $(awk -v s="$1" 'BEGIN { printf "%d", s * 1000 }')))
+  shift
+  while ! "$@"; do
+    if [ "$(now_ms)" -ge "$deadline" ]; then
+      "$@"
+      return
+    fi
+    sleep "$E2E_POLL"
+  done
+}
+
+# ---------------------------------------------------------------- retries
+# retried WHAT: counts one retry of WHAT (a host that printed nothing, a
+# wineboot run once more); the summary says how many a run needed.
+RETRIES=0
+retried() { RETRIES=$((RETRIES + 1)); log "retry $RETRIES: $*"; }
+
+# ---------------------------------------------------------------- the runner
+# A suite writes its tests as test_NAME functions and runs them with
+# run_tests NAME...; the names given on the suite's command line
+# (select_tests "$@") choose some of them, and a name that no list holds is
+# an error. After each test the suite's after_each hook, if it defines one,
+# runs: it fails the test if the test left a saver behind, and removes it.
+E2E_SELECTED=()
+E2E_KNOWN=()
+E2E_TEST=""
+select_tests() { E2E_SELECTED=("$@"); }
+# known_tests NAME...: every test the suite has, for checking the selection.
+known_tests() {
+  local t k
+  E2E_KNOWN+=("$@")
+  for t in "${E2E_SELECTED[@]}"; do
+    for k in "${E2E_KNOWN[@]}"; do [ "$k" == "$t" ] && continue 2; done
+    die "no test named '$t' (tests: ${E2E_KNOWN[*]})"
+  done
+}
+selected() { [ ${#E2E_SELECTED[@]} -eq 0 ] || [[ " ${E2E_SELECTED[*]} " == *" $1 "* ]]; }
+any_selected() {
+  local t
+  for t in "$@"; do selected "$t" && return 0; done
+  return 1
+}
+run_tests() {
+  local t started
+  for t in "$@"; do
+    selected "$t" || continue
+    declare -F "test_$t" >/dev/null || die "no function test_$t"
+    E2E_TEST="$t"
+    started=$SECONDS
+    "test_$t"
+    if declare -F after_each >/dev/null; then after_each "$t"; fi
+    log "${E2E_CONTEXT}$t: $((SECONDS - started)) s"
+    E2E_TEST=""
+  done
+}
+
+# start_saver NAME ARGS... || return: starts the suite's saver through its
+# launch_saver hook, which returns non-zero with WHY set when no saver came
+# up; then fails NAME with that reason and removes what was started
+# (kill_saver hook).
+start_saver() {
+  local label_="$1"
+  shift
+  WHY=""
+  launch_saver "$@" && return 0
+  fail "$label_" "the saver did not start: ${WHY:-no reason given}"
+  kill_saver
+  return 1
+}
+
+# The suite's last lines; its status is the suite's.
 summary() {
+  log "retries this run: $RETRIES"
   printf '%d passed, %d failed, %d skipped\n' "$PASSED" "$FAILED" "$SKIPPED"
   [ "$FAILED" -eq 0 ]
 }
+
+# ---------------------------------------------------------------- Wine
+# stop_wine: ends the server of the current WINEPREFIX and all in it.
+stop_wine() {
+  timeout 30 wineserver -k >/dev/null 2>&1 || true
+  timeout 30 wineserver -w >/dev/null 2>&1 || true
+}
+
+# ---------------------------------------------------------------- monitors
+# The layouts of several monitors both desktop suites run in, one a line:
+# name, the screen (the layout's bounding box, from root 0,0), and each
+# monitor as NAME:WxH+X+Y in root coordinates, a '*' before the primary's.
+E2E_LAYOUTS="
+two_side_by_side              2048x768  *P:1024x768+0+0 R:1024x768+1024+0
+left_of_and_above_the_primary 2304x1368 *P:1280x720+1024+600 L:1024x768+0+600 T:800x600+1024+0
+sizes_that_differ             2240x900  S:1600x900+0+0 *P:640x480+1600+420
+"
 
 # ---------------------------------------------------------------- Xvfb
 # start_xvfb WxH [XVFB-OPTION...]: a private X server with one screen of
