@@ -19,6 +19,7 @@ class MemoryStore final : public SettingsStore {
   struct Value {
     Type type = Type::Dword;
     std::vector<std::uint8_t> bytes;
+    bool operator==(const Value& o) const { return type == o.type && bytes == o.bytes; }
   };
 
   // State of the key.

@@ -140,7 +140,7 @@ TEST(FastFrame, SameFramesForAnyNumberOfThreads) {
       Compare cmp;
       cmp.Grids(*fast[k], *ref);
       EXPECT_EQ(cmp.worse, 0) << "pattern " << pattern << ", " << k + 1 << " threads: " << cmp.first;
-      EXPECT_EQ(std::memcmp(&fast[k]->Animation, &ref->Animation, sizeof ref->Animation), 0);
+      EXPECT_TRUE(velorin_test::SameBits(fast[k]->Animation, ref->Animation));
       EXPECT_EQ(fast[k]->Rng->Random(1000000), refNext)
           << "the random source must be left where the reference leaves it";
     }

@@ -202,13 +202,8 @@ TEST(GenerateSurface, SameSeedSameSurface) {
       s->Settings.Algoritm = pattern;
       GenerateSurface(*s);
     }
-    EXPECT_EQ(0, std::memcmp(&a.Animation, &b.Animation, sizeof(AnimationState)));
-    for (auto arr : kAllArrays) {
-      for (int i = 0; i <= 31; ++i) {
-        ASSERT_EQ(0, std::memcmp((a.Grid.*arr)[i], (b.Grid.*arr)[i], 58 * sizeof(ext)))
-            << "row " << i;
-      }
-    }
+    EXPECT_TRUE(velorin_test::SameBits(a.Animation, b.Animation));
+    for (auto arr : kAllArrays) EXPECT_TRUE(velorin_test::SameBits(a.Grid.*arr, b.Grid.*arr, 31, 57));
   }
 }
 

@@ -39,13 +39,10 @@ SaverSettings Settings(int speed, int bright, int algoritm, int detail, int colo
 
 bool SameCells(const SurfaceState& a, const SurfaceState& b) {
   if (a.GridRows != b.GridRows || a.GridCols != b.GridCols) return false;
-  for (int i = 0; i <= a.LastRow(); ++i) {
-    const std::size_t n = (a.LastCol() + 1) * sizeof(ext);
-    for (auto arr : {&SurfaceGrid::CellX, &SurfaceGrid::CellY, &SurfaceGrid::CellJitter,
-                     &SurfaceGrid::PatternA, &SurfaceGrid::PatternB, &SurfaceGrid::PatternC,
-                     &SurfaceGrid::CellRed, &SurfaceGrid::CellZ}) {
-      if (std::memcmp((a.Grid.*arr)[i], (b.Grid.*arr)[i], n) != 0) return false;
-    }
+  for (auto arr : {&SurfaceGrid::CellX, &SurfaceGrid::CellY, &SurfaceGrid::CellJitter,
+                   &SurfaceGrid::PatternA, &SurfaceGrid::PatternB, &SurfaceGrid::PatternC,
+                   &SurfaceGrid::CellRed, &SurfaceGrid::CellZ}) {
+    if (!velorin_test::SameBits(a.Grid.*arr, b.Grid.*arr, a.LastRow(), a.LastCol())) return false;
   }
   return true;
 }
@@ -58,7 +55,7 @@ WorkerPool& TestPool() {
 }
 
 bool SameAnimation(const AnimationState& a, const AnimationState& b) {
-  return std::memcmp(&a, &b, sizeof a) == 0;
+  return velorin_test::SameBits(a, b);
 }
 
 TEST(SessionStart, EachRuleSizesItsGridAndDrawsInOrder) {

@@ -316,7 +316,7 @@ TEST(Displays, IsReadAloneAfterTheSix) {
     EXPECT_EQ(s.Displays, c.displays);
     if (out.ok) ExpectSettings(s, 70, 2, 9, 10, 5, false);
     EXPECT_TRUE(st.writes.empty());
-    EXPECT_EQ(st.Has("Displays"), before.Has("Displays"));
+    EXPECT_TRUE(st.values == before.values) << "the key changed";
     ExpectKeyClosed(st);
   }
 }

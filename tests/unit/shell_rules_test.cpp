@@ -52,8 +52,8 @@ TEST(LoadOrRecover, ReportsTheFailureAndGoesOnWithDefaultsForTheRest) {
   EXPECT_EQ(s.Detail, defaults.Detail);
   EXPECT_EQ(s.Color, defaults.Color);
   EXPECT_EQ(s.Rands, defaults.Rands);
-  EXPECT_FALSE(st.Has("Detail"));
-  EXPECT_EQ(st.Dword("Speed"), before.Dword("Speed"));
+  EXPECT_TRUE(st.writes.empty());
+  EXPECT_TRUE(st.values == before.values) << "the key changed";
 }
 
 // Displays is read on its own, so a failure among the six leaves it as stored.

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <iomanip>
 #include <memory>
@@ -121,6 +122,24 @@ inline bool Finite(const velorin::Vec3f& v) {
 }
 
 inline double D(ext v) { return static_cast<double>(v); }
+
+// The same value, bit for bit: the 80 bits of an x87 extended value, not the
+// padding that fills its storage to 16 bytes (whatever an earlier store left
+// there). Unlike ==, tells -0 from +0 and matches a NaN with itself.
+inline bool SameBits(ext a, ext b) { return std::memcmp(&a, &b, 10) == 0; }
+inline bool SameBits(const velorin::AnimationState& a, const velorin::AnimationState& b) {
+  return SameBits(a.PhaseA, b.PhaseA) && SameBits(a.RateA, b.RateA) &&
+         SameBits(a.PhaseB, b.PhaseB) && SameBits(a.RateB, b.RateB) &&
+         SameBits(a.PhaseC, b.PhaseC) && SameBits(a.RateC, b.RateC);
+}
+// Rows 0..lastRow, columns 0..lastCol of two grids' arrays, bit for bit.
+template <typename Arrays>
+inline bool SameBits(const Arrays& a, const Arrays& b, int lastRow, int lastCol) {
+  for (int i = 0; i <= lastRow; ++i)
+    for (int j = 0; j <= lastCol; ++j)
+      if (!SameBits(a[i][j], b[i][j])) return false;
+  return true;
+}
 
 // |a - b| <= tol, compared in extended precision (EXPECT_NEAR would round
 // both sides to double first).
