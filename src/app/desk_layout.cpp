@@ -9,6 +9,42 @@ bool operator==(const DeskRect& a, const DeskRect& b) {
          a.primary == b.primary;
 }
 
+namespace {
+
+bool SameArea(const DeskRect& a, const DeskRect& b) {
+  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+}  // namespace
+
+std::vector<DeskRect> ChooseMonitors(const std::vector<DeskRect>& reported, const DeskRect& screen) {
+  std::vector<DeskRect> kept;
+  for (const DeskRect& m : reported) {
+    // Clipped to the screen: a window reaching past it would draw where no
+    // one sees it, and one wholly outside would not show at all.
+    const int left = std::max(m.x, screen.x);
+    const int top = std::max(m.y, screen.y);
+    const int right = std::min(m.x + m.width, screen.x + screen.width);
+    const int bottom = std::min(m.y + m.height, screen.y + screen.height);
+    if (m.width <= 0 || m.height <= 0 || right <= left || bottom <= top) continue;
+    DeskRect clipped{left, top, right - left, bottom - top, m.primary};
+    auto same = std::find_if(kept.begin(), kept.end(),
+                             [&](const DeskRect& k) { return SameArea(k, clipped); });
+    if (same != kept.end()) {
+      same->primary = same->primary || clipped.primary;
+    } else {
+      kept.push_back(clipped);
+    }
+  }
+  if (kept.size() < 2) return {DeskRect{screen.x, screen.y, screen.width, screen.height, true}};
+
+  auto primary = std::find_if(kept.begin(), kept.end(), [](const DeskRect& k) { return k.primary; });
+  if (primary == kept.end()) primary = kept.begin();
+  std::rotate(kept.begin(), primary, primary + 1);
+  for (std::size_t k = 0; k < kept.size(); ++k) kept[k].primary = k == 0;
+  return kept;
+}
+
 DeskChange PlanDeskChange(const std::vector<DeskRect>& before, const std::vector<DeskRect>& after) {
   DeskChange change;
   // The main window stays even when the system momentarily lists nothing.

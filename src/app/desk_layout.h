@@ -1,8 +1,6 @@
-// How a saver's windows follow a change of the monitors while it runs: the
-// window that covers the k-th monitor (the primary first) goes on covering
-// whatever is k-th in the new layout, moved and resized where that differs;
-// windows beyond the new count close, monitors beyond the old count get new
-// windows. The primary's window, the main one, is never closed.
+// Which monitors a full-screen saver covers, and how its windows follow a
+// change of them while it runs. Plain data: each shell asks its system for
+// the monitors and feeds them in.
 #pragma once
 
 #include <vector>
@@ -20,6 +18,21 @@ struct DeskRect {
 };
 
 bool operator==(const DeskRect& a, const DeskRect& b);
+
+// One picture per monitor: each rectangle clipped to the virtual screen
+// (which may start at negative coordinates), the empty ones and repeats of
+// an earlier one (mirrored outputs) dropped. Exactly one comes out primary,
+// and first: the first reported as primary (a dropped repeat passes the mark
+// to the rectangle it repeats), else the first one; the others keep the
+// order they were reported in. Fewer than two left, and the answer is the
+// whole virtual screen as one picture, as with a single monitor.
+std::vector<DeskRect> ChooseMonitors(const std::vector<DeskRect>& reported, const DeskRect& screen);
+
+// How the windows follow a new layout: the window that covers the k-th
+// monitor (the primary first) goes on covering whatever is k-th in the new
+// layout, moved and resized where that differs; windows beyond the new
+// count close, monitors beyond the old count get new windows. The primary's
+// window, the main one, is never closed.
 
 struct DeskChange {
   std::vector<int> reshaped;       // windows whose monitor moved or changed size

@@ -40,5 +40,19 @@ TEST(PlanDeskChange, WindowsFollowTheNewLayout) {
   }
 }
 
+// Windows' virtual screen starts left of and above the primary when monitors
+// lie there: the same rule, clipped to that screen.
+TEST(ChooseMonitors, VirtualScreenAtNegativeCoordinates) {
+  const DeskRect screen{-1280, -600, 3200, 1680};
+  DeskRect primary = kPrimary;
+  primary.primary = true;
+  EXPECT_EQ(ChooseMonitors({kLeft, kAbove, primary}, screen),
+            (std::vector<DeskRect>{primary, kLeft, kAbove}));
+  EXPECT_EQ(ChooseMonitors({{-1400, 0, 1400, 1024, false}, primary}, screen),
+            (std::vector<DeskRect>{primary, kLeft}))
+      << "clipped at the screen's negative left edge";
+  EXPECT_EQ(ChooseMonitors({}, screen), (std::vector<DeskRect>{{-1280, -600, 3200, 1680, true}}));
+}
+
 }  // namespace
 }  // namespace velorin

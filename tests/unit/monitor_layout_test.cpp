@@ -20,7 +20,7 @@ constexpr int kW = 2304;
 constexpr int kH = 1368;
 const MonitorRect kWhole{0, 0, kW, kH, true};
 
-TEST(FullScreenPictures, ChoosesThePictures) {
+TEST(ChooseMonitors, ChoosesThePictures) {
   const MonitorRect left{0, 600, 1024, 768, false};
   const MonitorRect right{1024, 600, 1280, 720, false};
   const MonitorRect top{1024, 0, 800, 600, false};
@@ -58,12 +58,12 @@ TEST(FullScreenPictures, ChoosesThePictures) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(FullScreenPictures(c.reported, kW, kH), c.expected);
+    EXPECT_EQ(ChooseMonitors(c.reported, kWhole), c.expected);
   }
 }
 
 // The primary at the right, 1280x720 at (1024, 600); a secondary left of it
-// and one above it, as FullScreenPictures lists them.
+// and one above it, as ChooseMonitors lists them.
 TEST(LiesOffThePrimary, OnlyAWindowWhollyOnASecondaryMonitor) {
   const MonitorRect primary{1024, 600, 1280, 720, true};
   const MonitorRect left{0, 600, 1024, 768, false};

@@ -65,8 +65,8 @@ std::vector<MonitorRect> ReportedMonitors(Display* dpy, int screen) {
 }
 
 std::vector<MonitorRect> FullScreenMonitors(Display* dpy, int screen) {
-  return FullScreenPictures(ReportedMonitors(dpy, screen), DisplayWidth(dpy, screen),
-                            DisplayHeight(dpy, screen));
+  return ChooseMonitors(ReportedMonitors(dpy, screen),
+                        {0, 0, DisplayWidth(dpy, screen), DisplayHeight(dpy, screen)});
 }
 
 }  // namespace x11

@@ -14,7 +14,7 @@ namespace x11 {
 // What the server reports, as it reports it; empty when it reports nothing.
 std::vector<MonitorRect> ReportedMonitors(Display* dpy, int screen);
 
-// FullScreenPictures over what the server reports: never empty, the
+// ChooseMonitors over what the server reports: never empty, the
 // primary first.
 std::vector<MonitorRect> FullScreenMonitors(Display* dpy, int screen);
 

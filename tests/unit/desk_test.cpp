@@ -1,0 +1,236 @@
+// The desk: a picture per monitor through a night of monitors that come and
+// go, with a fake window system standing in for the shell.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "app/desk.h"
+#include "test_support.h"
+
+namespace velorin {
+namespace {
+
+// Windows as the shell would keep them, with failures on demand.
+class FakeShell final : public DeskShell {
+ public:
+  struct Window {
+    DeskRect rect;
+    SaverSession* session;
+    bool main;
+  };
+
+  DeskWindow OpenWindow(const DeskRect& rect, SaverSession* session, bool main) override {
+    ++opens;
+    if (failMain && main) return 0;
+    if (failing.count({rect.x, rect.y}) != 0) return 0;
+    const DeskWindow id = next++;
+    windows[id] = {rect, session, main};
+    return id;
+  }
+  void MoveWindow(DeskWindow window, const DeskRect& rect, SaverSession* session) override {
+    ASSERT_EQ(windows.count(window), 1u) << "moved a window that is not open";
+    EXPECT_EQ(windows[window].session, session);
+    windows[window].rect = rect;
+    // What a shell's reshape does besides the viewport.
+    if (session != nullptr) session->Resize(rect.width, rect.height);
+  }
+  void CloseWindow(DeskWindow window) override {
+    ASSERT_EQ(windows.count(window), 1u) << "closed a window that is not open";
+    windows.erase(window);
+  }
+  DeskPoint Cursor() override { return cursor; }
+
+  std::map<DeskWindow, Window> windows;
+  std::set<std::pair<int, int>> failing;  // top-left corners whose window fails
+  bool failMain = false;
+  DeskPoint cursor{10, 10};
+  DeskWindow next = 1;
+  int opens = 0;
+};
+
+WorkerPool& Pool() {
+  static WorkerPool pool(2);
+  return pool;
+}
+
+SaverSettings Settings(bool rands, std::int32_t displays = kEveryDisplay) {
+  SaverSettings s = DefaultSettings();
+  s.Detail = 1;  // small grids: a thousand layouts in a moment
+  s.Algoritm = 7;
+  s.Rands = rands;
+  s.Displays = displays;
+  return s;
+}
+
+DeskRect Primary(DeskRect r) {
+  r.primary = true;
+  return r;
+}
+
+// Checks that the desk and the window system agree: one open window per
+// covered monitor at its rectangle, the primary's the main one, a session
+// for each drawn one and for no other.
+void ExpectConsistent(const Desk& desk, const FakeShell& shell, bool primaryOnly) {
+  std::size_t covered = 0, drawn = 0;
+  std::set<const SaverSession*> sessions;
+  for (std::size_t k = 0; k < desk.Monitors(); ++k) {
+    const DeskWindow w = desk.WindowOf(k);
+    if (w == 0) {
+      EXPECT_EQ(desk.SessionOf(k), nullptr) << "an uncovered monitor keeps no grid";
+      continue;
+    }
+    ++covered;
+    ASSERT_EQ(shell.windows.count(w), 1u) << "monitor " << k;
+    const FakeShell::Window& win = shell.windows.at(w);
+    EXPECT_EQ(win.rect, desk.RectOf(k)) << "monitor " << k;
+    EXPECT_EQ(win.main, k == 0);
+    EXPECT_EQ(win.session, desk.SessionOf(k));
+    if (primaryOnly && k > 0) {
+      EXPECT_EQ(desk.SessionOf(k), nullptr) << "monitor " << k;
+    }
+    if (desk.SessionOf(k) != nullptr) {
+      ++drawn;
+      sessions.insert(desk.SessionOf(k));
+      EXPECT_EQ(desk.SessionOf(k)->State().ViewWidth, desk.RectOf(k).width);
+      EXPECT_EQ(desk.SessionOf(k)->State().ViewHeight, desk.RectOf(k).height);
+    }
+  }
+  EXPECT_EQ(shell.windows.size(), covered) << "a window left open with no monitor";
+  EXPECT_EQ(desk.Sessions(), drawn);
+  EXPECT_EQ(sessions.size(), drawn);
+}
+
+const DeskRect kP{0, 0, 96, 64};
+const DeskRect kLeft{-80, 0, 80, 60};
+const DeskRect kAbove{0, -48, 72, 48};
+const DeskRect kRight{96, 0, 96, 64};
+
+TEST(Desk, StartsAPicturePerMonitorInOnePattern) {
+  FakeShell shell;
+  Desk desk(Pool(), shell);
+  ASSERT_TRUE(desk.Start(Settings(true), 42, {Primary(kP), kLeft, kAbove}));
+  ExpectConsistent(desk, shell, false);
+  ASSERT_EQ(desk.Sessions(), 3u);
+  const int pattern = desk.SessionOf(0)->Settings().Algoritm;
+  for (std::size_t k = 1; k < 3; ++k) {
+    EXPECT_EQ(desk.SessionOf(k)->Settings().Algoritm, pattern) << "monitor " << k;
+  }
+  EXPECT_EQ(desk.CursorReference().x, shell.cursor.x);
+}
+
+// Two monitors of one size side by side must not mirror each other, and a
+// seed gives the same desk again.
+TEST(Desk, EqualMonitorsDifferAndASeedRepeats) {
+  FakeShell shellA, shellB;
+  Desk a(Pool(), shellA), b(Pool(), shellB);
+  ASSERT_TRUE(a.Start(Settings(false), 7, {Primary(kP), kRight}));
+  ASSERT_TRUE(b.Start(Settings(false), 7, {Primary(kP), kRight}));
+  const AnimationState& left = a.SessionOf(0)->State().Animation;
+  const AnimationState& right = a.SessionOf(1)->State().Animation;
+  EXPECT_FALSE(velorin_test::SameBits(left, right)) << "equal monitors mirror each other";
+  EXPECT_FALSE(velorin_test::SameBits(a.SessionOf(0)->State().Grid.CellJitter,
+                                      a.SessionOf(1)->State().Grid.CellJitter, 2, 4));
+  for (std::size_t k = 0; k < 2; ++k) {
+    EXPECT_TRUE(velorin_test::SameBits(a.SessionOf(k)->State().Animation,
+                                       b.SessionOf(k)->State().Animation))
+        << "monitor " << k;
+  }
+  EXPECT_EQ(Desk::PictureSeed(7, 0), 7u);
+  EXPECT_NE(Desk::PictureSeed(7, 1), Desk::PictureSeed(7, 2));
+  EXPECT_NE(Desk::PictureSeed(7, 1), Desk::PictureSeed(8, 1));
+}
+
+TEST(Desk, AWindowThatCannotBeMade) {
+  {
+    SCOPED_TRACE("the main window: an error, nothing left open");
+    FakeShell shell;
+    shell.failMain = true;
+    Desk desk(Pool(), shell);
+    EXPECT_FALSE(desk.Start(Settings(false), 1, {Primary(kP), kLeft}));
+    EXPECT_EQ(desk.Sessions(), 0u);
+    EXPECT_TRUE(shell.windows.empty());
+  }
+  {
+    SCOPED_TRACE("a secondary: its monitor uncovered, the others drawn, retried on a change");
+    FakeShell shell;
+    shell.failing = {{kLeft.x, kLeft.y}};
+    Desk desk(Pool(), shell);
+    ASSERT_TRUE(desk.Start(Settings(false), 1, {Primary(kP), kLeft, kAbove}));
+    ExpectConsistent(desk, shell, false);
+    EXPECT_EQ(desk.WindowOf(1), 0u);
+    EXPECT_EQ(desk.Sessions(), 2u);
+    shell.failing.clear();
+    DeskRect moved = kLeft;
+    moved.y = 4;
+    desk.Change({Primary(kP), moved, kAbove});
+    ExpectConsistent(desk, shell, false);
+    EXPECT_NE(desk.WindowOf(1), 0u);
+    EXPECT_EQ(desk.Sessions(), 3u);
+  }
+}
+
+// A layout change is no input: the reference is where the cursor is after
+// it, so the first event there ends nothing, while a real jump still does.
+TEST(Desk, ALayoutChangeIsNoMouseJump) {
+  FakeShell shell;
+  Desk desk(Pool(), shell);
+  ASSERT_TRUE(desk.Start(Settings(false), 3, {Primary(kP), kLeft}));
+  EXPECT_FALSE(desk.PointerAt({60, 10}));
+  // The primary unplugged from under the cursor: the left monitor becomes
+  // the primary at (0,0) and the cursor lands 500 pixels away.
+  shell.cursor = {560, 400};
+  desk.Change({Primary({0, 0, 80, 60})});
+  EXPECT_FALSE(desk.PointerAt({560, 401}));
+  EXPECT_TRUE(desk.PointerAt({560 + 101, 401}));
+}
+
+// A night: a thousand random layouts from a small table, each change
+// leaving exactly one window per covered monitor and one session per drawn
+// one, the cursor reference where the cursor is, and Primary display only
+// holding throughout.
+TEST(Desk, AThousandLayoutChangesLeaveNothingBehind) {
+  const std::vector<DeskRect> pool = {kLeft, kAbove, kRight, {192, 0, 64, 48},
+                                      {-80, 60, 80, 60}, {0, 64, 96, 64}};
+  for (const std::int32_t displays : {kEveryDisplay, kPrimaryDisplayOnly}) {
+    SCOPED_TRACE(displays == kEveryDisplay ? "every display" : "primary display only");
+    FakeShell shell;
+    Desk desk(Pool(), shell);
+    std::mt19937 rng(2026);
+    ASSERT_TRUE(desk.Start(Settings(true, displays), 99, {Primary(kP)}));
+    const int pattern = desk.SessionOf(0)->Settings().Algoritm;
+    for (int cycle = 0; cycle < 1000; ++cycle) {
+      std::vector<DeskRect> layout;
+      DeskRect primary = kP;
+      primary.width = 64 + static_cast<int>(rng() % 3) * 16;  // resized now and then
+      layout.push_back(Primary(primary));
+      for (const DeskRect& r : pool) {
+        if (rng() % 2) layout.push_back(r);
+      }
+      shell.failing.clear();
+      if (rng() % 10 == 0 && layout.size() > 1) {
+        shell.failing.insert({layout.back().x, layout.back().y});
+      }
+      shell.cursor = {static_cast<int>(rng() % 300) - 80, static_cast<int>(rng() % 200) - 48};
+      desk.Change(layout);
+      ASSERT_EQ(desk.Monitors(), layout.size()) << "cycle " << cycle;
+      ExpectConsistent(desk, shell, displays == kPrimaryDisplayOnly);
+      if (::testing::Test::HasFailure()) FAIL() << "at cycle " << cycle;
+      EXPECT_EQ(desk.CursorReference().x, shell.cursor.x);
+      EXPECT_EQ(desk.CursorReference().y, shell.cursor.y);
+      for (std::size_t k = 0; k < desk.Monitors(); ++k) {
+        if (desk.SessionOf(k) != nullptr) {
+          ASSERT_EQ(desk.SessionOf(k)->Settings().Algoritm, pattern);
+        }
+      }
+    }
+    desk.Close();
+    EXPECT_TRUE(shell.windows.empty());
+    EXPECT_EQ(desk.Sessions(), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace velorin
