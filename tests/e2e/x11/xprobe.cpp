@@ -1,18 +1,26 @@
 // Test helper for the X11 end-to-end suite: makes a plain window for
 // velorin --window-id to draw into, and reads pixels back.
 //
-//   xprobe window W H [X Y [PIXEL]]
+//   xprobe window W H [X Y [PIXEL [NAME]]]
 //                             map a W x H window at (X, Y) of the root,
 //                             black or of the background PIXEL (0xRRGGBB),
-//                             print its id, and keep it until SIGTERM;
+//                             named "xprobe" or NAME, print its id, and keep
+//                             it until SIGTERM;
 //                             SIGUSR1 destroys the window while this client
 //                             stays connected
 //   xprobe stats WIN [X Y W H]
 //                             "width height distinct black" for the window
 //                             (or "root"), or a rectangle of it: the number
 //                             of distinct colours and of pure black pixels
-//   xprobe changes WIN MS     grab twice, MS ms apart; print the fraction of
-//                             pixels that changed
+//   xprobe watch WIN SECONDS FRACTION N all|first RECT...
+//                             grab the rectangles (X,Y,W,H of the window, or
+//                             "whole") again and again until every one (all)
+//                             or the first (first) has changed N times, or
+//                             SECONDS have passed; a change is more than
+//                             FRACTION of a rectangle's pixels differing from
+//                             its last change. Prints a line per rectangle:
+//                             the changes, and the grabs that differed at all
+//                             from the grab before
 //   xprobe close WIN          ask the window to close (WM_DELETE_WINDOW)
 //   xprobe clear WIN          repaint the window's background, e.g. the root
 //                             after something drew on it
@@ -24,6 +32,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,9 +70,20 @@ bool Grab(Display* dpy, Window win, Rect r, std::vector<unsigned long>& pixels, 
   XSync(dpy, False);
   if (!img || g_errors) return false;
   pixels.resize(static_cast<size_t>(r.w) * static_cast<size_t>(r.h));
+  const bool direct = img->bits_per_pixel == 32 && img->byte_order == LSBFirst;
   for (int y = 0; y < r.h; ++y) {
+    // XGetPixel per pixel is too slow for polling whole monitors.
+    const auto* row = reinterpret_cast<const unsigned char*>(img->data) +
+                      static_cast<size_t>(y) * static_cast<size_t>(img->bytes_per_line);
     for (int x = 0; x < r.w; ++x) {
-      pixels[static_cast<size_t>(y) * r.w + x] = XGetPixel(img, x, y) & 0xFFFFFFul;
+      unsigned long p;
+      if (direct) {
+        const unsigned char* q = row + 4 * static_cast<size_t>(x);
+        p = q[0] | (static_cast<unsigned long>(q[1]) << 8) | (static_cast<unsigned long>(q[2]) << 16);
+      } else {
+        p = XGetPixel(img, x, y) & 0xFFFFFFul;
+      }
+      pixels[static_cast<size_t>(y) * r.w + x] = p;
     }
   }
   XDestroyImage(img);
@@ -71,13 +91,13 @@ bool Grab(Display* dpy, Window win, Rect r, std::vector<unsigned long>& pixels, 
   return true;
 }
 
-int Window_(Display* dpy, int x, int y, int w, int h, unsigned long background) {
+int Window_(Display* dpy, int x, int y, int w, int h, unsigned long background, const char* name) {
   XSetWindowAttributes wa = {};
   wa.background_pixel = background;
   Window win = XCreateWindow(dpy, DefaultRootWindow(dpy), x, y, static_cast<unsigned>(w),
                              static_cast<unsigned>(h), 0, CopyFromParent, InputOutput,
                              CopyFromParent, CWBackPixel, &wa);
-  XStoreName(dpy, win, "xprobe");
+  XStoreName(dpy, win, name);
   XMapRaised(dpy, win);
   XSync(dpy, False);
   std::printf("0x%lx\n", static_cast<unsigned long>(win));
@@ -123,15 +143,48 @@ int Stats(Display* dpy, Window win, Rect r) {
   return 0;
 }
 
-int Changes(Display* dpy, Window win, int ms) {
-  std::vector<unsigned long> a, b;
+size_t Differing(const std::vector<unsigned long>& a, const std::vector<unsigned long>& b) {
+  size_t n = 0;
+  for (size_t k = 0; k < a.size(); ++k) n += (a[k] != b[k]);
+  return n;
+}
+
+// A picture that moves changes again and again; one grab pair would call a
+// stalled drawer "moving" if it happened to catch its last frame, and a slow
+// machine "still" if it caught none. So keep grabbing until the deadline.
+int Watch(Display* dpy, Window win, double seconds, double fraction, int wanted, bool all,
+          const std::vector<Rect>& rects) {
+  struct Seen {
+    std::vector<unsigned long> base, last;
+    int changes = 0, differed = 0;
+  };
+  std::vector<Seen> seen(rects.size());
   Rect used;
-  if (!Grab(dpy, win, {0, 0, 0, 0}, a, used)) return 1;
-  usleep(static_cast<useconds_t>(ms) * 1000);
-  if (!Grab(dpy, win, {0, 0, 0, 0}, b, used) || a.size() != b.size()) return 1;
-  size_t changed = 0;
-  for (size_t k = 0; k < a.size(); ++k) changed += (a[k] != b[k]);
-  std::printf("%.4f\n", a.empty() ? 0.0 : static_cast<double>(changed) / a.size());
+  for (size_t k = 0; k < rects.size(); ++k) {
+    if (!Grab(dpy, win, rects[k], seen[k].base, used)) return 1;
+    seen[k].last = seen[k].base;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  std::vector<unsigned long> now;
+  for (;;) {
+    bool done = true;
+    for (size_t k = 0; k < rects.size(); ++k) {
+      if ((all || k == 0) && seen[k].changes < wanted) done = false;
+    }
+    if (done || std::chrono::steady_clock::now() >= deadline) break;
+    usleep(30 * 1000);
+    for (size_t k = 0; k < rects.size(); ++k) {
+      Seen& s = seen[k];
+      if (!Grab(dpy, win, rects[k], now, used) || now.size() != s.base.size()) return 1;
+      if (Differing(now, s.last) > 0) ++s.differed;
+      if (static_cast<double>(Differing(now, s.base)) > fraction * static_cast<double>(now.size())) {
+        ++s.changes;
+        s.base = now;
+      }
+      s.last.swap(now);
+    }
+  }
+  for (const Seen& s : seen) std::printf("%d %d\n", s.changes, s.differed);
   return 0;
 }
 
@@ -152,7 +205,7 @@ int Close(Display* dpy, Window win) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: xprobe window|stats|changes|close|clear ...\n");
+    std::fprintf(stderr, "usage: xprobe window|stats|watch|close|clear ...\n");
     return 2;
   }
   Display* dpy = XOpenDisplay(nullptr);
@@ -163,18 +216,30 @@ int main(int argc, char** argv) {
   XSetErrorHandler(OnError);
   const std::string cmd = argv[1];
   int rc = 2;
-  if (cmd == "window" && (argc == 4 || argc == 6 || argc == 7)) {
+  if (cmd == "window" && (argc == 4 || argc == 6 || argc == 7 || argc == 8)) {
     const int x = argc > 4 ? std::atoi(argv[4]) : 0;
     const int y = argc > 4 ? std::atoi(argv[5]) : 0;
     // A 24-bit true-colour screen, as the suite's Xvfb has: the pixel is the colour.
     const unsigned long background = argc > 6 ? std::strtoul(argv[6], nullptr, 0) : 0;
-    rc = Window_(dpy, x, y, std::atoi(argv[2]), std::atoi(argv[3]), background);
+    rc = Window_(dpy, x, y, std::atoi(argv[2]), std::atoi(argv[3]), background,
+                 argc > 7 ? argv[7] : "xprobe");
   } else if (cmd == "stats" && (argc == 3 || argc == 7)) {
     Rect r = {0, 0, 0, 0};
     if (argc == 7) r = {std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6])};
     rc = Stats(dpy, ParseWindow(dpy, argv[2]), r);
-  } else if (cmd == "changes" && argc == 4) {
-    rc = Changes(dpy, ParseWindow(dpy, argv[2]), std::atoi(argv[3]));
+  } else if (cmd == "watch" && argc >= 8) {
+    std::vector<Rect> rects;
+    for (int k = 7; k < argc; ++k) {
+      Rect r = {0, 0, 0, 0};
+      if (std::strcmp(argv[k], "whole") != 0 &&
+          std::sscanf(argv[k], "%d,%d,%d,%d", &r.x, &r.y, &r.w, &r.h) != 4) {
+        std::fprintf(stderr, "xprobe: bad rectangle '%s'\n", argv[k]);
+        return 2;
+      }
+      rects.push_back(r);
+    }
+    rc = Watch(dpy, ParseWindow(dpy, argv[2]), std::atof(argv[3]), std::atof(argv[4]),
+               std::atoi(argv[5]), std::strcmp(argv[6], "all") == 0, rects);
   } else if (cmd == "clear" && argc == 3) {
     XClearWindow(dpy, ParseWindow(dpy, argv[2]));
     XSync(dpy, False);
