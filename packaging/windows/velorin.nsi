@@ -99,7 +99,26 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (c) ${PUBLISHER}"
 Section "Velorin screen saver" SecSaver
   SectionIn RO
   SetOutPath "$SYSDIR"
+  ; A running saver (or its preview, or its settings window) keeps its
+  ; program open: Windows refuses to overwrite or delete it, but lets it be
+  ; renamed. Move it aside, where it runs on, and delete it at the next start.
+  ClearErrors
+  ${If} ${FileExists} "$SYSDIR\velorin.scr"
+    Delete "$SYSDIR\velorin.scr"
+    ${If} ${Errors}
+      GetTempFileName $0 "$SYSDIR"
+      Delete $0
+      Rename "$SYSDIR\velorin.scr" $0
+      Delete /REBOOTOK $0
+    ${EndIf}
+  ${EndIf}
+  ClearErrors
   File "/oname=velorin.scr" "${SCR}"
+  ${If} ${Errors}
+    ; Never the old saver under the new version's uninstall entry.
+    SetErrorLevel 2
+    Abort "Cannot write $SYSDIR\velorin.scr."
+  ${EndIf}
   SetOutPath "$INSTDIR"
   File "/oname=LICENSE.txt" "${LICENSE_TXT}"
   WriteUninstaller "$INSTDIR\uninstall.exe"

@@ -5,9 +5,13 @@
 //   probe dialog MS     waits up to MS ms for a message box; prints its
 //                       caption and text, presses its button, waits for it
 //                       to close (box=0 when none came)
-//   probe saver MS      waits up to MS ms for a visible window of a process
-//                       whose program is a velorin.scr; prints that program's
-//                       path and the window's size, then ends the process
+//   probe saver MS [keep]  waits up to MS ms for a visible window of a
+//                       process whose program is a velorin.scr; prints that
+//                       program's path and the window's size, then ends the
+//                       process (unless keep)
+//   probe savers [end]  counts the running processes of a velorin*.scr
+//                       program (running=N), ending them when asked
+//   probe short FILE    the file's short (8.3) path, as the system gives it
 //   probe version FILE  the file's version resource
 //   probe walk MS       goes through an installer's wizard by pressing its
 //                       default button (Next, Install, Finish) on each page;
@@ -15,6 +19,7 @@
 //                       unticks them before leaving, so the last page starts
 //                       nothing
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -122,7 +127,7 @@ bool IsSaverImage(const std::wstring& path) {
          _wcsicmp(path.c_str() + path.size() - tail.size(), tail.c_str()) == 0;
 }
 
-int Saver(DWORD ms) {
+int Saver(DWORD ms, bool keep) {
   const DWORD start = GetTickCount();
   for (;;) {
     for (HWND w : TopWindows()) {
@@ -135,6 +140,7 @@ int Saver(DWORD ms) {
       GetWindowRect(w, &r);
       std::printf("window=1\npath=%s\nsize=%ldx%ld\n", Utf8(image).c_str(), r.right - r.left,
                   r.bottom - r.top);
+      if (keep) return 0;
       HANDLE p = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
       const bool ended = p && TerminateProcess(p, 0) && WaitForSingleObject(p, 10000) == WAIT_OBJECT_0;
       if (p) CloseHandle(p);
@@ -145,6 +151,47 @@ int Saver(DWORD ms) {
     Sleep(200);
   }
   std::printf("window=0\n");
+  return 0;
+}
+
+// A saver's program, also one renamed aside (velorin.scr.old...).
+bool IsAnySaverName(const wchar_t* exe) {
+  std::wstring name(exe);
+  for (wchar_t& c : name) c = towlower(c);
+  return name.rfind(L"velorin", 0) == 0 && name.find(L".scr") != std::wstring::npos;
+}
+
+int Savers(bool end) {
+  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snap == INVALID_HANDLE_VALUE) {
+    std::printf("running=unknown\n");
+    return 1;
+  }
+  PROCESSENTRY32W e{};
+  e.dwSize = sizeof e;
+  int running = 0, ended = 0;
+  for (BOOL more = Process32FirstW(snap, &e); more; more = Process32NextW(snap, &e)) {
+    if (!IsAnySaverName(e.szExeFile)) continue;
+    ++running;
+    if (!end) continue;
+    HANDLE p = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, e.th32ProcessID);
+    if (p && TerminateProcess(p, 0) && WaitForSingleObject(p, 10000) == WAIT_OBJECT_0) ++ended;
+    if (p) CloseHandle(p);
+  }
+  CloseHandle(snap);
+  std::printf("running=%d\n", running);
+  if (end) std::printf("ended=%d\n", ended);
+  return 0;
+}
+
+int Short(const wchar_t* file) {
+  wchar_t buf[MAX_PATH * 2];
+  const DWORD n = GetShortPathNameW(file, buf, MAX_PATH * 2);
+  if (n == 0 || n >= MAX_PATH * 2) {
+    std::printf("short=none\n");
+    return 1;
+  }
+  std::printf("short=%s\n", Utf8(std::wstring(buf, n)).c_str());
   return 0;
 }
 
@@ -207,7 +254,7 @@ int Walk(DWORD ms) {
     return 0;
   }
   std::printf("wizard=1\n");
-  std::wstring last;
+  std::wstring previous, last;
   int pages = 0;
   while (IsWindow(wizard) && GetTickCount() - start < ms) {
     Sleep(300);
@@ -221,7 +268,12 @@ int Walk(DWORD ms) {
       signature += TextOf(c) + L"\n";
       if (IsCheckBox(c)) boxes.push_back(c);
     }
-    if (signature == last) continue;
+    // Pressed only once it has stood still for a poll: a page that moves on
+    // by itself (the progress page, when the install is done) would pass
+    // the press on to the next one, unread.
+    const bool settled = signature == previous;
+    previous = signature;
+    if (!settled || signature == last) continue;
     last = signature;
     ++pages;
     std::printf("page=%d button=%s\n", pages, OneLine(TextOf(next)).c_str());
@@ -240,9 +292,16 @@ int Walk(DWORD ms) {
 
 int wmain(int argc, wchar_t** argv) {
   if (argc >= 3 && std::wcscmp(argv[1], L"dialog") == 0) return Dialog(wcstoul(argv[2], nullptr, 10));
-  if (argc >= 3 && std::wcscmp(argv[1], L"saver") == 0) return Saver(wcstoul(argv[2], nullptr, 10));
+  if (argc >= 3 && std::wcscmp(argv[1], L"saver") == 0) {
+    return Saver(wcstoul(argv[2], nullptr, 10), argc >= 4 && std::wcscmp(argv[3], L"keep") == 0);
+  }
+  if (argc >= 2 && std::wcscmp(argv[1], L"savers") == 0) {
+    return Savers(argc >= 3 && std::wcscmp(argv[2], L"end") == 0);
+  }
+  if (argc >= 3 && std::wcscmp(argv[1], L"short") == 0) return Short(argv[2]);
   if (argc >= 3 && std::wcscmp(argv[1], L"version") == 0) return Version(argv[2]);
   if (argc >= 3 && std::wcscmp(argv[1], L"walk") == 0) return Walk(wcstoul(argv[2], nullptr, 10));
-  std::fprintf(stderr, "usage: probe dialog MS | saver MS | version FILE | walk MS\n");
+  std::fprintf(stderr,
+               "usage: probe dialog MS | saver MS [keep] | savers [end] | short FILE | version FILE | walk MS\n");
   return 2;
 }
