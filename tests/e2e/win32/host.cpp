@@ -5,6 +5,8 @@
 //   launch EXE [ARGS...]            start EXE with ARGS, print its pid
 //   wait-window PID MS              wait for PID's visible "Velorin" window
 //   wait-exit PID MS                wait for PID to end, print its exit code
+//   hold PID                        keep a handle to PID for this run, so that a later
+//                                   wait-exit reads its code however soon it ends
 //   wait-launched MS                the same for this run's last launch
 //   kill PID                        end PID at once (clean-up after a failure)
 //   watch PID MS                    until PID ends: count the windows it made
@@ -13,7 +15,7 @@
 //   post HWND MSG                   post message MSG (no parameters) to a window
 //   saver-windows PID N MS          until PID shows N "Velorin" windows (or MS pass): their
 //                                   rectangles, and whether each is topmost
-//   activate HWND                   make a window the foreground window
+//   activate HWND                   make a window the foreground window (up to 3 s)
 //   inactive-key PID MS             a key message to the saver while a window
 //                                   of ours is active; did the saver end in MS?
 //   key VK                          one key press (down and up) by SendInput
@@ -21,7 +23,13 @@
 //   no-errorbox MS                  check no error box shows up within MS
 //   refuse-windows DLL              a window hook from DLL in every process until the host
 //                                   ends (refuse_windows.cpp)
+//   fake-monitors DLL               the same with fake_monitors.cpp: the monitors a saver
+//                                   started meanwhile sees come from a list
+//   wait-fake-monitors MS           until that hook has reached a saver
 //   desktop                         print the desktop window's handle
+//   leftovers                       every velorin.scr process (pid=) and every top-level
+//                                   window of the saver's classes (window=, with its pid),
+//                                   whoever started them
 //   not-a-window                    print a number that names no window
 //   reg-clear | reg-dword N V | reg-text N TEXT | reg-delete N | reg-dump
 //                                   the settings key HKCU\Software\Velorin
@@ -37,13 +45,29 @@
 //                                   FILE.go exists (the script acts meanwhile)
 //   running MS                      keep answering for MS; is the saver still running?
 //   post-key MS                     WM_KEYDOWN to the preview window; did the saver end
-//                                   within MS, and after how many ms
+//                                   within MS, and after how many ms (ms=) its window went
+//                                   (window-ms=) and its process ended
 //   post-mouse                      the four mouse messages to the preview window
 //   destroy-area MS                 destroy the area; did the saver end within MS, when
 //   end                             end the launched saver if it still runs
 //   destroyed-window                print the handle of a window made and destroyed
 //   pw-dword V | pw-text TEXT | pw-binary HEX | pw-delete
 //                                   "ScreenSaveUsePassword" in HKCU\Control Panel\Desktop
+//
+// Display power and resource steps (their own section below):
+//
+//   cpu-over PID MS                 the CPU time (user + kernel) PID uses over the next MS,
+//                                   in ms (cpu-ms=); an error when it ends meanwhile
+//   power-command HWND STATE        WM_SYSCOMMAND SC_MONITORPOWER with STATE (2 off, 1 low,
+//                                   -1 on), sent as the system sends it
+//   power-setting PID HWND GUID STATE
+//                                   WM_POWERBROADCAST PBT_POWERSETTINGCHANGE whose
+//                                   POWERBROADCAST_SETTING (GUID console, monitor or acdc;
+//                                   a DWORD STATE) is written into PID's own memory
+//   resources PID                   PID's private bytes, GDI and USER object counts, and
+//                                   how many windows it has
+//   show HWND CMD                   ShowWindow(HWND, CMD) on a window of another process
+//   area-show CMD                   ShowWindow on the preview area's top-level window
 //
 // Settings-window steps (their own section below): settings-window, control,
 // scroll, click, key-to, answers (does a control answer WM_GETTEXT in time),
@@ -54,7 +78,10 @@
 #include <io.h>
 #include <windows.h>
 #include <commctrl.h>
+#include <psapi.h>
+#include <tlhelp32.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -168,6 +195,20 @@ bool IsImeWindow(HWND w) {
   return std::strcmp(cls, "IME") == 0 || std::strcmp(cls, "Default IME") == 0;
 }
 
+// A top-level window of one of the saver's classes, visible or not.
+BOOL CALLBACK PrintLeftoverWindow(HWND w, LPARAM) {
+  char cls[64] = {};
+  GetClassNameA(w, cls, sizeof cls);
+  for (const char* saverClass : {"VelorinSaver", "VelorinSettings", "VelorinPreview"}) {
+    if (std::strcmp(cls, saverClass) != 0) continue;
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    std::printf("window=%llu %s pid %lu\n",
+                static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(w)), cls, owner);
+  }
+  return TRUE;
+}
+
 void SendKey(WORD vk) {
   INPUT in[2] = {};
   in[0].type = INPUT_KEYBOARD;
@@ -216,6 +257,9 @@ const char kSettingsCaption[] = "Velorin Settings";
 
 // The process the last "launch" step started.
 HANDLE LastLaunched = nullptr;
+// The process a "hold" step opened, and its id.
+HANDLE Held = nullptr;
+DWORD HeldPid = 0;
 
 struct FindByCaption {
   DWORD pid;
@@ -469,9 +513,16 @@ void Run(const std::string& cmd, const Args& a) {
     std::printf("screen=%d,%d\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     std::printf("topmost=%d\n", (ex & WS_EX_TOPMOST) ? 1 : 0);
     std::printf("border=%d\n", (style & (WS_BORDER | WS_THICKFRAME | WS_CAPTION)) ? 1 : 0);
+  } else if (cmd == "hold") {
+    HeldPid = Number(a.at(0));
+    Held = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, HeldPid);
+    std::printf("held=%d\n", Held != nullptr ? 1 : 0);
   } else if (cmd == "wait-exit") {
     const DWORD pid = Number(a.at(0));
-    HANDLE h = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    HANDLE h = pid == HeldPid && Held != nullptr
+                   ? Held
+                   : OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (h == Held) Held = nullptr;
     if (h == nullptr) {
       std::printf("exited=1\ncode=unknown\n");
       return;
@@ -556,8 +607,14 @@ void Run(const std::string& cmd, const Args& a) {
     std::printf("running=%d\n", running ? 1 : 0);
   } else if (cmd == "activate") {
     HWND w = reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoull(a.at(0), nullptr, 0)));
+    // The change reaches the window's thread when it runs: on a busy
+    // machine that takes a while, so poll rather than wait a fixed time.
+    const DWORD deadline = GetTickCount() + 3000;
     SetForegroundWindow(w);
-    Sleep(100);
+    for (int i = 1; GetForegroundWindow() != w && GetTickCount() < deadline; ++i) {
+      Sleep(50);
+      if (i % 4 == 0) SetForegroundWindow(w);
+    }
     std::printf("foreground=%d\n", GetForegroundWindow() == w ? 1 : 0);
   } else if (cmd == "inactive-key") {
     // Another window of ours takes the foreground; a key message then sent
@@ -624,11 +681,42 @@ void Run(const std::string& cmd, const Args& a) {
                                : nullptr;
     HHOOK hook = proc != nullptr ? SetWindowsHookExA(WH_CBT, proc, dll, 0) : nullptr;
     std::printf("hooked=%d\n", hook != nullptr ? 1 : 0);
+  } else if (cmd == "fake-monitors") {
+    // The same for fake_monitors.cpp: a saver that makes a window while the
+    // host runs answers monitor questions from its list from then on.
+    static HANDLE patched = CreateEventA(nullptr, TRUE, FALSE, "VelorinFakeMonitorsPatched");
+    HMODULE dll = LoadLibraryA(a.at(0));
+    auto proc = dll != nullptr ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(
+                                     GetProcAddress(dll, "FakeMonitorsProc")))
+                               : nullptr;
+    HHOOK hook = proc != nullptr ? SetWindowsHookExA(WH_CBT, proc, dll, 0) : nullptr;
+    std::printf("hooked=%d\n", hook != nullptr && patched != nullptr ? 1 : 0);
+  } else if (cmd == "wait-fake-monitors") {
+    // Until the hook has reached a saver (the DLL sets the event), or MS pass.
+    HANDLE patched = OpenEventA(SYNCHRONIZE, FALSE, "VelorinFakeMonitorsPatched");
+    const bool set = patched != nullptr && WaitForSingleObject(patched, Number(a.at(0))) == WAIT_OBJECT_0;
+    std::printf("patched=%d\n", set ? 1 : 0);
+    if (patched != nullptr) CloseHandle(patched);
   } else if (cmd == "no-errorbox") {
     const DWORD deadline = GetTickCount() + Number(a.at(0));
     HWND box = nullptr;
     while ((box = FindErrorBox()) == nullptr && GetTickCount() < deadline) Sleep(50);
     std::printf("box=%d\n", box != nullptr ? 1 : 0);
+  } else if (cmd == "leftovers") {
+    // After a test: what of the saver is still there, by process name and by
+    // window class, so that a saver nobody tracks is found too.
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snap == INVALID_HANDLE_VALUE) Fail("no process snapshot");
+    PROCESSENTRY32 pe = {};
+    pe.dwSize = sizeof pe;
+    for (BOOL more = Process32First(snap, &pe); more; more = Process32Next(snap, &pe)) {
+      const char* base = std::strrchr(pe.szExeFile, '\\');
+      base = base != nullptr ? base + 1 : pe.szExeFile;
+      if (lstrcmpiA(base, "velorin.scr") == 0) std::printf("pid=%lu\n", pe.th32ProcessID);
+    }
+    CloseHandle(snap);
+    EnumWindows(PrintLeftoverWindow, 0);
+    std::printf("done=1\n");
   } else if (cmd == "desktop") {
     std::printf("desktop=%llu\n",
                 static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(GetDesktopWindow())));
@@ -878,7 +966,16 @@ bool RunPreviewStep(const std::string& cmd, const Args& a) {
     if (Preview == nullptr) Fail("no preview window");
     const double started = NowMs();
     PostMessageA(Preview, WM_KEYDOWN, VK_SPACE, 1);
-    ReportEnd(PumpFor(Number(a.at(0)), PreviewProcess), started);
+    // In short slices, to see the window go before the process ends.
+    const double deadline = started + Number(a.at(0));
+    double gone = -1;
+    bool ended = false;
+    while (!ended && NowMs() < deadline) {
+      ended = PumpFor(5, PreviewProcess);
+      if (gone < 0 && !IsWindow(Preview)) gone = NowMs() - started;
+    }
+    ReportEnd(ended, started);
+    if (gone >= 0) std::printf("window-ms=%.0f\n", gone);
   } else if (cmd == "post-mouse") {
     if (Preview == nullptr) Fail("no preview window");
     PostMessageA(Preview, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
@@ -928,6 +1025,132 @@ bool RunPreviewStep(const std::string& cmd, const Args& a) {
   return true;
 }
 
+// ---------------------------------------------------------------- display power and resources
+// The display-state settings the saver registers for, and one it must not
+// take for them (the power source: 0 is AC).
+const GUID kConsoleDisplayState = {
+    0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
+const GUID kMonitorPowerOn = {
+    0x02731015, 0x4510, 0x4526, {0x99, 0xe6, 0xe5, 0xa1, 0x7e, 0xbd, 0x1a, 0xea}};
+const GUID kAcDcPowerSource = {
+    0x5d3e9a59, 0xe9d5, 0x4b00, {0xa6, 0xbd, 0xff, 0x34, 0xff, 0x51, 0x65, 0x48}};
+
+double CpuMs(HANDLE process) {
+  FILETIME created, exited, kernel, user;
+  if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) Fail("no process times");
+  const auto ticks = [](const FILETIME& t) {
+    return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+  };
+  return static_cast<double>(ticks(kernel) + ticks(user)) / 10000.0;  // 100 ns units
+}
+
+// Counts the windows of one process, top-level and children, the input
+// method's left out.
+int WindowsOf(DWORD pid) {
+  CountWindows c = {pid, {}};
+  EnumWindows(CountTop, reinterpret_cast<LPARAM>(&c));
+  int own = 0;
+  for (HWND w : c.seen)
+    if (!IsImeWindow(w)) ++own;
+  return own;
+}
+
+bool RunPowerStep(const std::string& cmd, const Args& a) {
+  if (cmd == "cpu-over") {
+    // Over the same wall time the caller asks for, so that two intervals
+    // compare; a process that ends meanwhile has no figure.
+    HANDLE h = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, Number(a.at(0)));
+    if (h == nullptr) Fail("no such process");
+    const double startCpu = CpuMs(h);
+    const double started = NowMs();
+    const bool ended = WaitForSingleObject(h, Number(a.at(1))) == WAIT_OBJECT_0;
+    const double cpu = CpuMs(h) - startCpu;
+    const double wall = NowMs() - started;
+    CloseHandle(h);
+    if (ended) Fail("the process ended while its CPU time was measured");
+    std::printf("cpu-ms=%.1f\nwall-ms=%.0f\n", cpu, wall);
+  } else if (cmd == "power-command") {
+    DWORD_PTR result = 0;
+    const LRESULT ok = SendMessageTimeoutA(HandleArg(a.at(0)), WM_SYSCOMMAND, SC_MONITORPOWER,
+                                           static_cast<LPARAM>(Number(a.at(1))), SMTO_NORMAL,
+                                           10000, &result);
+    std::printf("sent=%d\n", ok != 0 ? 1 : 0);
+  } else if (cmd == "power-setting") {
+    // WM_POWERBROADCAST is not marshalled between processes: its lParam
+    // must already point into the receiver's memory.
+    const DWORD pid = Number(a.at(0));
+    HWND w = HandleArg(a.at(1));
+    const std::string which = a.at(2);
+    const GUID& guid = which == "console" ? kConsoleDisplayState
+                       : which == "monitor" ? kMonitorPowerOn
+                       : which == "acdc" ? kAcDcPowerSource
+                                         : (Fail("unknown power setting"), kAcDcPowerSource);
+    const DWORD state = static_cast<DWORD>(Number(a.at(3)));
+    BYTE setting[sizeof(GUID) + 2 * sizeof(DWORD)] = {};
+    const DWORD length = sizeof state;
+    std::memcpy(setting, &guid, sizeof guid);
+    std::memcpy(setting + sizeof guid, &length, sizeof length);
+    std::memcpy(setting + sizeof guid + sizeof length, &state, sizeof state);
+    static_assert(sizeof(GUID) == offsetof(POWERBROADCAST_SETTING, DataLength), "layout");
+    static_assert(sizeof(GUID) + sizeof(DWORD) == offsetof(POWERBROADCAST_SETTING, Data), "layout");
+    HANDLE h = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE | PROCESS_QUERY_INFORMATION,
+                           FALSE, pid);
+    if (h == nullptr) Fail("cannot open the process");
+    void* there = VirtualAllocEx(h, nullptr, sizeof setting, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    SIZE_T written = 0;
+    if (there == nullptr || !WriteProcessMemory(h, there, setting, sizeof setting, &written) ||
+        written != sizeof setting) {
+      Fail("cannot write into the process");
+    }
+    DWORD_PTR result = 0;
+    const LRESULT ok = SendMessageTimeoutA(w, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE,
+                                           reinterpret_cast<LPARAM>(there), SMTO_NORMAL, 10000,
+                                           &result);
+    VirtualFreeEx(h, there, 0, MEM_RELEASE);
+    CloseHandle(h);
+    std::printf("sent=%d\n", ok != 0 ? 1 : 0);
+  } else if (cmd == "resources") {
+    const DWORD pid = Number(a.at(0));
+    HANDLE h = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+    if (h == nullptr) Fail("cannot open the process");
+    PROCESS_MEMORY_COUNTERS_EX m = {};
+    m.cb = sizeof m;
+    if (GetProcessMemoryInfo(h, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&m), sizeof m)) {
+      std::printf("private=%llu\n", static_cast<unsigned long long>(m.PrivateUsage));
+    }
+    // A process with a window always holds some of each: 0 means the
+    // system could not say (Wine answers 0 with ERROR_CALL_NOT_IMPLEMENTED).
+    for (const auto& kind : {std::make_pair(GR_GDIOBJECTS, "gdi"), std::make_pair(GR_USEROBJECTS, "user")}) {
+      SetLastError(0);
+      const DWORD n = GetGuiResources(h, kind.first);
+      if (n > 0) {
+        std::printf("%s=%lu\n", kind.second, n);
+      } else {
+        std::printf("%s-error=%lu\n", kind.second, GetLastError());
+      }
+    }
+    std::printf("windows=%d\n", WindowsOf(pid));
+    DWORD code = 0;
+    GetExitCodeProcess(h, &code);
+    std::printf("running=%d\n", code == STILL_ACTIVE ? 1 : 0);
+    CloseHandle(h);
+  } else if (cmd == "show") {
+    HWND w = HandleArg(a.at(0));
+    ShowWindow(w, Number(a.at(1)));
+    std::printf("iconic=%d\nvisible=%d\n", IsIconic(w) ? 1 : 0, IsWindowVisible(w) ? 1 : 0);
+  } else if (cmd == "area-show") {
+    if (Area == nullptr) Fail("no area");
+    HWND top = GetAncestor(Area, GA_ROOT);
+    ShowWindow(top, Number(a.at(0)));
+    PumpFor(200, nullptr);
+    std::printf("area-iconic=%d\narea-visible=%d\n", IsIconic(top) ? 1 : 0,
+                IsWindowVisible(Area) ? 1 : 0);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -938,7 +1161,7 @@ int main(int argc, char** argv) {
     Args a;
     while (i < argc && std::strcmp(argv[i], ";") != 0) a.v.push_back(argv[i++]);
     if (i < argc) ++i;  // the ";"
-    if (!RunPreviewStep(cmd, a)) Run(cmd, a);
+    if (!RunPreviewStep(cmd, a) && !RunPowerStep(cmd, a)) Run(cmd, a);
     std::fflush(stdout);
   }
   return 0;

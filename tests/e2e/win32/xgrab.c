@@ -1,13 +1,40 @@
 /* Writes an X window's picture as a PPM (P6) file: xgrab WINDOW-ID FILE.
  * Unlike xwd, it reads the whole window even where it lies off the screen,
  * as the hidden window does that Wine draws another process's child
- * window's OpenGL picture into. */
+ * window's OpenGL picture into.
+ *
+ * xgrab --fill X Y W H paints a magenta block over whatever the screen shows
+ * there. No window is told (no expose), so only a new frame of the picture
+ * below paints it over: a picture that stands still shows this way that
+ * frames are still being drawn. */
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+
+static int fill(int argc, char** argv) {
+  if (argc != 6) {
+    fprintf(stderr, "usage: xgrab --fill X Y W H\n");
+    return 2;
+  }
+  Display* d = XOpenDisplay(NULL);
+  if (d == NULL) return 1;
+  Window root = DefaultRootWindow(d);
+  XGCValues v;
+  v.foreground = 0xff00ffUL;
+  v.subwindow_mode = IncludeInferiors;
+  GC gc = XCreateGC(d, root, GCForeground | GCSubwindowMode, &v);
+  XFillRectangle(d, root, gc, atoi(argv[2]), atoi(argv[3]), (unsigned)atoi(argv[4]),
+                 (unsigned)atoi(argv[5]));
+  XSync(d, False);
+  XFreeGC(d, gc);
+  XCloseDisplay(d);
+  return 0;
+}
 
 int main(int argc, char** argv) {
+  if (argc > 1 && strcmp(argv[1], "--fill") == 0) return fill(argc, argv);
   if (argc != 3) {
     fprintf(stderr, "usage: xgrab WINDOW-ID FILE\n");
     return 2;
