@@ -15,4 +15,9 @@ inline void TuneAllocator() {
   mallopt(M_TOP_PAD, 256 * 1024 * 1024);
 }
 
+// The trim threshold above keeps freed heap resident, which suits the frames
+// but not a desk whose monitors come and go all night: after pictures close
+// or change size, their grids' memory goes back to the system here.
+inline void ReleaseFreedMemory() { malloc_trim(0); }
+
 }  // namespace velorin

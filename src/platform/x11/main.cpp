@@ -1,7 +1,8 @@
 // velorin: the saver on X11 with a legacy GLX context. It draws into a
-// window of its own, full-screen windows (one per monitor), the XScreenSaver
-// window (--root) or a foreign window (--window-id), one frame per 30 ms tick.
-// With --displays primary, the windows of the other monitors stay black.
+// window of its own, full-screen windows (a desk: one per monitor, following
+// the monitors as they come and go), the XScreenSaver window (--root) or a
+// foreign window (--window-id), one frame per 30 ms tick. With --displays
+// primary, the windows of the other monitors stay black.
 
 #include <GL/gl.h>
 #include <GL/glx.h>
@@ -22,10 +23,12 @@
 #include <string>
 #include <vector>
 
+#include "app/desk.h"
 #include "app/session.h"
 #include "app/shell_rules.h"
 #include "gl/gl_scene.h"
 #include "platform/posix/tune_allocator.h"
+#include "platform/x11/desk_windows.h"
 #include "platform/x11/monitors.h"
 #include "platform/x11/options.h"
 
@@ -40,6 +43,8 @@ namespace {
 constexpr int kDefaultWidth = 1280;
 constexpr int kDefaultHeight = 720;
 constexpr std::int64_t kTickNs = 30 * 1000 * 1000;
+// How often a full-screen desk reads the monitors again on its own.
+constexpr std::int64_t kMonitorPollNs = 1000 * 1000 * 1000LL;
 
 // ---- signals: the handler only wakes the loop through a pipe ----
 
@@ -89,7 +94,8 @@ std::int64_t NowNs() {
   return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-// One picture: a window, its GL context and the session drawn into it.
+// One picture outside a desk (own window, --root, --window-id): a window,
+// its GL context and the session drawn into it.
 struct Picture {
   explicit Picture(WorkerPool& pool) : session(pool) {}
   SaverSession session;
@@ -114,8 +120,12 @@ class Saver {
 
  private:
   bool OpenTargetWindow();
-  bool CreateOwnWindows();
-  Window CreateOwnWindow(const MonitorRect& rect);
+  bool ChooseOwnWindowKind();
+  bool CreateOwnWindow();
+  bool StartDesk();
+  void FollowMonitors(const std::vector<MonitorRect>& monitors);
+  bool MonitorsChanged(std::vector<MonitorRect>& now);
+  bool IsPointerJump(int x, int y);
   bool AdoptForeignWindow(Window window, bool blackOffPrimary);
   bool AdoptForDrawing(Window window, const XWindowAttributes& attrs);
   bool OffThePrimary(Window window, const XWindowAttributes& attrs);
@@ -127,8 +137,9 @@ class Saver {
   bool MakeCurrent(Picture& picture);
   void FreeCanvas();
   void TakeInputForFullScreen();
+  void GrabInput(Window window);
   Picture* PictureOf(Window window);
-  void HandleEvent(const XEvent& ev);
+  void HandleEvent(XEvent& ev);
   void NextFrame();
   void ReportFps(double fps);
   bool WindowsStillThere();
@@ -136,12 +147,18 @@ class Saver {
 
   Options opt_;
   WorkerPool& pool_;
-  // The first is the primary: the one full-screen picture that takes the
-  // keyboard and the pointer. Only --fullscreen on several monitors has more.
+  // --fullscreen: a window per monitor, the desk's pictures drawn in them.
+  // Declared before the desk, which closes its windows through it.
+  std::unique_ptr<DeskWindows> deskWindows_;
+  std::unique_ptr<Desk> desk_;
+  // A notice of a monitor change waits to be followed.
+  bool monitorsNoticed_ = false;
+  std::int64_t nextMonitorPoll_ = 0;
+  // Every other target: the one picture drawn (none when the XScreenSaver
+  // window is kept black).
   std::vector<std::unique_ptr<Picture>> pictures_;
-  // Windows kept black, with no session and no GL: the monitors other than
-  // the primary with --displays primary. Ours with --fullscreen, else the
-  // one XScreenSaver window when it lies on such a monitor.
+  // The one XScreenSaver window with --displays primary when it lies on a
+  // monitor other than the primary: black, with no session and no GL.
   std::vector<Window> blackWindows_;
   GC blackGc_ = nullptr;
   Display* dpy_ = nullptr;
@@ -149,6 +166,7 @@ class Saver {
   XVisualInfo* visual_ = nullptr;
   Colormap colormap_ = 0;
   Cursor blankCursor_ = 0;
+  WindowKind kind_;
   bool doubleBuffer_ = true;
   // A foreign window is drawn through a pixmap of ours (see MakeCanvas).
   bool viaPixmap_ = false;
@@ -158,10 +176,6 @@ class Saver {
   Atom wmProtocols_ = 0;
   Atom wmDeleteWindow_ = 0;
   bool quit_ = false;
-  // One reference for the whole desk, in root coordinates: a slow move from
-  // one monitor's window onto the next is no jump.
-  int lastCursorX_ = 0;
-  int lastCursorY_ = 0;
 };
 
 int Saver::Start() {
@@ -178,14 +192,11 @@ int Saver::Start() {
     std::fprintf(stderr, "velorin: the X server has no GLX extension\n");
     return 1;
   }
+  if (opt_.target == Target::FullScreen) return StartDesk() ? 0 : 1;
   if (!OpenTargetWindow()) return 1;
 
   // Settings are in place from the command line; now the pattern, the grid
-  // and the surface, before any GL call. Every picture gets the same
-  // settings and seed, so with Rands the one pattern drawn serves every
-  // monitor; each grid is sized for its own monitor, and since the grid's
-  // random draws come before the animation's, each picture's animation
-  // phases differ from the others'.
+  // and the surface, before any GL call.
   SessionStart start;
   start.settings = opt_.settings;
   start.rule = SizingRule::FullScreen;
@@ -210,18 +221,75 @@ int Saver::Start() {
 
   if (ownWindow_) {
     for (auto& picture : pictures_) XMapRaised(dpy_, picture->window);
-    for (Window window : blackWindows_) XMapRaised(dpy_, window);
     XFlush(dpy_);
   }
-  if (opt_.target == Target::FullScreen) TakeInputForFullScreen();
   return 0;
+}
+
+// A picture per monitor through the desk, each monitor's window mapped as it
+// is made; then the primary's window takes the input.
+bool Saver::StartDesk() {
+  if (!ChooseOwnWindowKind()) return false;
+  static const char kEmpty[1] = {0};
+  const Window root = RootWindow(dpy_, visual_->screen);
+  Pixmap bits = XCreateBitmapFromData(dpy_, root, kEmpty, 1, 1);
+  XColor black = {};
+  blankCursor_ = XCreatePixmapCursor(dpy_, bits, bits, &black, &black, 0, 0);
+  XFreePixmap(dpy_, bits);
+  kind_.cursor = blankCursor_;
+  kind_.fullScreen = true;
+
+  // Noticed before the monitors are read, so that no change slips between.
+  WatchMonitorChanges(dpy_, visual_->screen);
+  deskWindows_ = std::make_unique<DeskWindows>(dpy_, kind_, doubleBuffer_);
+  desk_ = std::make_unique<Desk>(pool_, *deskWindows_);
+  if (!desk_->Start(opt_.settings, ClockSeed(), FullScreenMonitors(dpy_, visual_->screen))) {
+    return false;  // the shell said why
+  }
+  TakeInputForFullScreen();
+  nextMonitorPoll_ = NowNs() + kMonitorPollNs;
+  return true;
+}
+
+// The monitors as the server reports them now, and whether they differ from
+// the desk's.
+bool Saver::MonitorsChanged(std::vector<MonitorRect>& now) {
+  now = FullScreenMonitors(dpy_, visual_->screen);
+  if (now.size() != desk_->Monitors()) return true;
+  for (std::size_t k = 0; k < now.size(); ++k) {
+    if (!(now[k] == desk_->RectOf(k))) return true;
+  }
+  return false;
+}
+
+// The desk follows a new layout of monitors; a change never ends the saver.
+// The primary's window is never closed, but it may have moved: it takes the
+// input again, and the desk reads the cursor reference anew.
+void Saver::FollowMonitors(const std::vector<MonitorRect>& monitors) {
+  desk_->Change(monitors);
+  ReleaseFreedMemory();
+  GrabInput(deskWindows_->XWindowOf(desk_->MainWindow()));
+  XSync(dpy_, False);
+}
+
+// A jump ends a full-screen saver, unless the monitors changed under the
+// cursor: coordinates that shifted, or a cursor the server moved off a
+// monitor that went, are no input. The notice of such a change may still
+// be on its way, so the monitors are read here before the jump counts.
+bool Saver::IsPointerJump(int x, int y) {
+  if (!desk_->PointerAt({x, y})) return false;
+  std::vector<MonitorRect> now;
+  if (!MonitorsChanged(now)) return true;
+  FollowMonitors(now);
+  return desk_->PointerAt({x, y});
 }
 
 bool Saver::OpenTargetWindow() {
   switch (opt_.target) {
     case Target::OwnWindow:
+      return CreateOwnWindow();
     case Target::FullScreen:
-      return CreateOwnWindows();
+      return false;  // a desk, see StartDesk
     case Target::Root: {
       Window target = DefaultRootWindow(dpy_);
       if (const char* env = std::getenv("XSCREENSAVER_WINDOW")) {
@@ -277,9 +345,8 @@ XVisualInfo* Saver::ChooseOwnVisual() {
   return chosen;
 }
 
-// A window of its own, or a full-screen window on every monitor (the
-// primary first); what lies between the monitors is left alone.
-bool Saver::CreateOwnWindows() {
+// The visual and colormap every window of our own is made with.
+bool Saver::ChooseOwnWindowKind() {
   const int screen = DefaultScreen(dpy_);
   visual_ = ChooseOwnVisual();
   if (!visual_) {
@@ -293,66 +360,21 @@ bool Saver::CreateOwnWindows() {
   wmProtocols_ = XInternAtom(dpy_, "WM_PROTOCOLS", False);
   wmDeleteWindow_ = XInternAtom(dpy_, "WM_DELETE_WINDOW", False);
   ownWindow_ = true;
-
-  const bool fullScreen = opt_.target == Target::FullScreen;
-  if (fullScreen) {
-    static const char kEmpty[1] = {0};
-    Pixmap bits = XCreateBitmapFromData(dpy_, RootWindow(dpy_, screen), kEmpty, 1, 1);
-    XColor black = {};
-    blankCursor_ = XCreatePixmapCursor(dpy_, bits, bits, &black, &black, 0, 0);
-    XFreePixmap(dpy_, bits);
-  }
-  const std::vector<MonitorRect> rects =
-      fullScreen ? FullScreenMonitors(dpy_, screen)
-                 : std::vector<MonitorRect>{{0, 0, kDefaultWidth, kDefaultHeight, true}};
-  for (const MonitorRect& rect : rects) {
-    if (!rect.primary && opt_.settings.Displays == kPrimaryDisplayOnly) {
-      blackWindows_.push_back(CreateOwnWindow(rect));
-      continue;
-    }
-    auto picture = std::make_unique<Picture>(pool_);
-    picture->x = rect.x;
-    picture->y = rect.y;
-    picture->width = rect.width;
-    picture->height = rect.height;
-    picture->window = CreateOwnWindow(rect);
-    pictures_.push_back(std::move(picture));
-  }
+  kind_.visual = visual_;
+  kind_.colormap = colormap_;
+  kind_.wmDeleteWindow = wmDeleteWindow_;
   return true;
 }
 
-Window Saver::CreateOwnWindow(const MonitorRect& rect) {
-  const int screen = DefaultScreen(dpy_);
-  const bool fullScreen = opt_.target == Target::FullScreen;
-  XSetWindowAttributes wa = {};
-  wa.colormap = colormap_;
-  wa.background_pixel = BlackPixel(dpy_, screen);
-  wa.border_pixel = 0;
-  wa.event_mask = StructureNotifyMask | ExposureMask;
-  unsigned long mask = CWColormap | CWBackPixel | CWBorderPixel | CWEventMask;
-  if (fullScreen) {
-    // No window manager decorations or placement: the window covers its
-    // monitor and stays above the others, as a saver's window must.
-    wa.override_redirect = True;
-    wa.event_mask |= KeyPressMask | PointerMotionMask;
-    mask |= CWOverrideRedirect;
-  }
-  const Window window =
-      XCreateWindow(dpy_, RootWindow(dpy_, screen), rect.x, rect.y,
-                    static_cast<unsigned>(rect.width), static_cast<unsigned>(rect.height), 0,
-                    visual_->depth, InputOutput, visual_->visual, mask, &wa);
-
-  XStoreName(dpy_, window, "Velorin");
-  XClassHint hint;
-  hint.res_name = const_cast<char*>("velorin");
-  hint.res_class = const_cast<char*>("Velorin");
-  XSetClassHint(dpy_, window, &hint);
-  const long pid = static_cast<long>(getpid());
-  XChangeProperty(dpy_, window, XInternAtom(dpy_, "_NET_WM_PID", False), XA_CARDINAL, 32,
-                  PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
-  XSetWMProtocols(dpy_, window, &wmDeleteWindow_, 1);
-  if (blankCursor_) XDefineCursor(dpy_, window, blankCursor_);
-  return window;
+// A window of its own, placed by the window manager.
+bool Saver::CreateOwnWindow() {
+  if (!ChooseOwnWindowKind()) return false;
+  auto picture = std::make_unique<Picture>(pool_);
+  picture->width = kDefaultWidth;
+  picture->height = kDefaultHeight;
+  picture->window = CreateSaverWindow(dpy_, kind_, {0, 0, kDefaultWidth, kDefaultHeight, true});
+  pictures_.push_back(std::move(picture));
+  return true;
 }
 
 bool Saver::AdoptForeignWindow(Window window, bool blackOffPrimary) {
@@ -436,7 +458,7 @@ void Saver::ApplyResize(Picture& picture, int width, int height) {
 // windows are ours too, so their events still come to them), and remembers
 // where the cursor is.
 void Saver::TakeInputForFullScreen() {
-  const Window window = pictures_.front()->window;
+  const Window window = deskWindows_->XWindowOf(desk_->MainWindow());
   const std::int64_t deadline = NowNs() + 2000 * 1000 * 1000LL;
   XEvent ev;
   bool mapped = false;
@@ -455,16 +477,19 @@ void Saver::TakeInputForFullScreen() {
     }
     usleep(25 * 1000);
   }
+  GrabInput(window);
+  // The cursor reference as it is now that the input is ours (the desk reads
+  // it on every layout, and this also catches monitors that changed while
+  // the windows were being made).
+  FollowMonitors(FullScreenMonitors(dpy_, visual_->screen));
+}
+
+void Saver::GrabInput(Window window) {
+  if (!window) return;
+  XGrabKeyboard(dpy_, window, True, GrabModeAsync, GrabModeAsync, CurrentTime);
   XGrabPointer(dpy_, window, True, PointerMotionMask, GrabModeAsync, GrabModeAsync, None,
                blankCursor_, CurrentTime);
   XSetInputFocus(dpy_, window, RevertToParent, CurrentTime);
-
-  Window rootReturn, childReturn;
-  int winX, winY;
-  unsigned int buttons;
-  XQueryPointer(dpy_, DefaultRootWindow(dpy_), &rootReturn, &childReturn, &lastCursorX_,
-                &lastCursorY_, &winX, &winY, &buttons);
-  XSync(dpy_, False);
 }
 
 // Makes the context current on what GL draws into: the window itself, or a
@@ -514,7 +539,7 @@ Picture* Saver::PictureOf(Window window) {
   return nullptr;
 }
 
-void Saver::HandleEvent(const XEvent& ev) {
+void Saver::HandleEvent(XEvent& ev) {
   switch (ev.type) {
     case ConfigureNotify:
       // Only the last size before the next frame counts.
@@ -524,10 +549,13 @@ void Saver::HandleEvent(const XEvent& ev) {
       }
       break;
     case DestroyNotify:
+      // Another client destroyed a window of ours (those the desk closes
+      // are no longer ours by the time their notice comes).
       if (Picture* picture = PictureOf(ev.xdestroywindow.window)) {
         picture->window = 0;
         quit_ = true;
-      } else if (IsBlackWindow(ev.xdestroywindow.window)) {
+      } else if (IsBlackWindow(ev.xdestroywindow.window) ||
+                 (deskWindows_ && deskWindows_->Owns(ev.xdestroywindow.window))) {
         quit_ = true;
       }
       break;
@@ -541,22 +569,16 @@ void Saver::HandleEvent(const XEvent& ev) {
       if (opt_.target == Target::FullScreen) quit_ = true;
       break;
     case MotionNotify:
-      if (opt_.target == Target::FullScreen) {
+      if (desk_) {
         // The event carries the cursor's screen position at the time of the
         // motion, whichever monitor's window reports it; comparing event
         // with event keeps the rule exact even when several motions wait in
         // the queue.
-        const int x = ev.xmotion.x_root;
-        const int y = ev.xmotion.y_root;
-        if (IsMouseJump(lastCursorX_, lastCursorY_, x, y)) {
-          quit_ = true;
-        } else {
-          lastCursorX_ = x;
-          lastCursorY_ = y;
-        }
+        if (IsPointerJump(ev.xmotion.x_root, ev.xmotion.y_root)) quit_ = true;
       }
       break;
     default:
+      if (desk_ && IsMonitorChange(dpy_, ev)) monitorsNoticed_ = true;
       break;
   }
 }
@@ -564,6 +586,12 @@ void Saver::HandleEvent(const XEvent& ev) {
 // Every picture's frame first, then every swap, so that the monitors show
 // their new frames together.
 void Saver::NextFrame() {
+  if (desk_) {
+    desk_->ForEachPicture(
+        [this](DeskWindow window, SaverSession& session) { deskWindows_->Draw(window, session); });
+    desk_->ForEachPicture([this](DeskWindow window, SaverSession&) { deskWindows_->Show(window); });
+    return;
+  }
   for (auto& picture : pictures_) {
     Picture& p = *picture;
     if (!viaPixmap_ && !MakeCurrent(p)) {
@@ -622,6 +650,24 @@ void Saver::FillBlackWindows() {
 // One line per picture drawn, numbered among all the displays (the black
 // ones come after the primary); a single picture's line is as it always was.
 void Saver::ReportFps(double fps) {
+  if (desk_) {
+    const std::size_t count = desk_->Monitors();
+    for (std::size_t k = 0; k < count; ++k) {
+      const SaverSession* session = desk_->SessionOf(k);
+      if (!session || !deskWindows_->Drawn(desk_->WindowOf(k))) continue;
+      const DeskRect& r = desk_->RectOf(k);
+      std::fprintf(stderr, "velorin: %.1f fps, fractal %d, grid %dx%d, view %dx%d", fps,
+                   session->Settings().Algoritm, session->State().GridRows,
+                   session->State().GridCols, r.width, r.height);
+      if (count > 1) {
+        std::fprintf(stderr, ", display %zu of %zu at +%d+%d%s", k + 1, count, r.x, r.y,
+                     k == 0 ? " (primary)" : "");
+      }
+      std::fputc('\n', stderr);
+    }
+    std::fflush(stderr);
+    return;
+  }
   const int count = static_cast<int>(pictures_.size() + blackWindows_.size());
   for (int k = 0; k < static_cast<int>(pictures_.size()); ++k) {
     const Picture& p = *pictures_[static_cast<std::size_t>(k)];
@@ -640,6 +686,9 @@ void Saver::ReportFps(double fps) {
 bool Saver::WindowsStillThere() {
   std::vector<Window> windows(blackWindows_);
   for (const auto& picture : pictures_) windows.push_back(picture->window);
+  if (deskWindows_) {
+    for (Window window : deskWindows_->XWindows()) windows.push_back(window);
+  }
   for (Window window : windows) {
     XWindowAttributes attrs;
     g_xErrors = 0;
@@ -669,6 +718,16 @@ void Saver::Run() {
     }
 
     std::int64_t now = NowNs();
+    if (desk_ && (monitorsNoticed_ || now >= nextMonitorPoll_)) {
+      // Besides RandR's notices, a read about once a second: some servers
+      // announce no change of their monitors at all (Xvfb, for one, sends
+      // nothing for a monitor set or deleted by hand).
+      monitorsNoticed_ = false;
+      nextMonitorPoll_ = now + kMonitorPollNs;
+      std::vector<MonitorRect> monitors;
+      if (MonitorsChanged(monitors)) FollowMonitors(monitors);
+      now = NowNs();
+    }
     if (now >= nextTick) {
       NextFrame();
       // One frame per tick; a late frame moves the next tick but missed
@@ -707,6 +766,15 @@ void Saver::Run() {
 
 void Saver::Teardown() {
   if (!dpy_) return;
+  if (desk_) {
+    XUngrabPointer(dpy_, CurrentTime);
+    XUngrabKeyboard(dpy_, CurrentTime);
+    // Every window and context first, then the sessions, while the display
+    // is still open.
+    desk_->Close();
+    desk_.reset();
+    deskWindows_.reset();
+  }
   glXMakeCurrent(dpy_, None, nullptr);
   for (auto& picture : pictures_) {
     if (picture->context) glXDestroyContext(dpy_, picture->context);

@@ -65,9 +65,46 @@ std::vector<MonitorRect> ReportedMonitors(Display* dpy, int screen) {
 }
 
 std::vector<MonitorRect> FullScreenMonitors(Display* dpy, int screen) {
+  // The root's size from the server, not Xlib's copy: that one only follows
+  // a resize once its notice has been read.
+  Window root = 0;
+  int x = 0, y = 0;
+  unsigned width = 0, height = 0, border = 0, depth = 0;
+  if (!XGetGeometry(dpy, RootWindow(dpy, screen), &root, &x, &y, &width, &height, &border,
+                    &depth)) {
+    width = static_cast<unsigned>(DisplayWidth(dpy, screen));
+    height = static_cast<unsigned>(DisplayHeight(dpy, screen));
+  }
   return ChooseMonitors(ReportedMonitors(dpy, screen),
-                        {0, 0, DisplayWidth(dpy, screen), DisplayHeight(dpy, screen)});
+                        {0, 0, static_cast<int>(width), static_cast<int>(height)});
 }
+
+#ifdef VELORIN_HAVE_XRANDR
+namespace {
+int g_randrEventBase = -1;
+}  // namespace
+
+bool WatchMonitorChanges(Display* dpy, int screen) {
+  int eventBase = 0, errorBase = 0;
+  if (!XRRQueryExtension(dpy, &eventBase, &errorBase)) return false;
+  g_randrEventBase = eventBase;
+  XRRSelectInput(dpy, RootWindow(dpy, screen),
+                 RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+  return true;
+}
+
+bool IsMonitorChange(Display*, XEvent& ev) {
+  if (g_randrEventBase < 0) return false;
+  if (ev.type != g_randrEventBase + RRScreenChangeNotify && ev.type != g_randrEventBase + RRNotify) {
+    return false;
+  }
+  XRRUpdateConfiguration(&ev);
+  return true;
+}
+#else
+bool WatchMonitorChanges(Display*, int) { return false; }
+bool IsMonitorChange(Display*, XEvent&) { return false; }
+#endif
 
 }  // namespace x11
 }  // namespace velorin

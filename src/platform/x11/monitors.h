@@ -18,5 +18,13 @@ std::vector<MonitorRect> ReportedMonitors(Display* dpy, int screen);
 // primary first.
 std::vector<MonitorRect> FullScreenMonitors(Display* dpy, int screen);
 
+// Asks for RandR's notices of a change of the screen, its CRTCs or outputs
+// on the root window; false when the server (or this build) has no RandR.
+bool WatchMonitorChanges(Display* dpy, int screen);
+
+// Whether `ev` is such a notice; Xlib's idea of the screen size is brought
+// up to date with it.
+bool IsMonitorChange(Display* dpy, XEvent& ev);
+
 }  // namespace x11
 }  // namespace velorin
