@@ -41,6 +41,7 @@ bool Application::Realize(Form& form) {
   if (form.Handle() == nullptr) {
     // Without its window a form would set up OpenGL on the whole screen's
     // device context; nothing of it runs.
+    if (!form.Design().reportFailure) return false;
     const DWORD error = GetLastError();
     char text[256] = {};
     FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
@@ -103,6 +104,19 @@ bool Application::TabKey(const MSG& msg) {
 }
 
 void Application::Terminate() { PostQuitMessage(0); }
+
+void Application::DestroyForm(Form* form) {
+  auto it = std::find_if(forms_.begin(), forms_.end(),
+                         [form](const std::unique_ptr<Form>& f) { return f.get() == form; });
+  if (it == forms_.end()) return;
+  form->Close();
+  if (mainForm_ == form) mainForm_ = nullptr;
+  forms_.erase(it);  // a window its close left standing goes with the form
+}
+
+void Application::DestroyForms() {
+  while (!forms_.empty()) DestroyForm(forms_.back().get());
+}
 
 void Application::ShowError(const std::string& message) {
   MessageBoxA(GetActiveWindow(), message.c_str(), title_.c_str(),

@@ -42,6 +42,13 @@ class Application {
   }
   Form* MainForm() const { return mainForm_; }
 
+  // Closes a form (if still open) and frees it, so that a window gone while
+  // the program runs leaves nothing behind. Not from the form's own handler.
+  void DestroyForm(Form* form);
+  // Every form closed and freed: at the end of the program, before the
+  // objects they refer to go.
+  void DestroyForms();
+
   // With a main form: shows it and dispatches messages until Terminate.
   // Without one, returns at once.
   void Run();
@@ -100,6 +107,9 @@ struct FormDesign {
   std::string fontFace;
   int fontHeight = 0;
   int fontWeight = FW_NORMAL;
+  // Whether a window that cannot be made is told in the error box; a form
+  // the program can do without goes quietly.
+  bool reportFailure = true;
   // Created DPI-unaware, so the system scales the window as a whole on a
   // high-DPI display and its layout stays in the pixels it was designed in.
   // Switches the calling thread for good: the form's code then measures in

@@ -4,22 +4,47 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "app/command_line.h"
+#include "app/session.h"
+#include "app/shell_rules.h"
 #include "platform/win32/forms.h"
 #include "platform/win32/password.h"
 #include "platform/win32/preview_window.h"
 #include "platform/win32/registry_store.h"
-#include "platform/win32/saver_window.h"
+#include "platform/win32/saver_desk.h"
 #include "platform/win32/settings_window.h"
 #include "platform/win32/system_gl.h"
-#include "app/session.h"
 
 using namespace velorin;
 using namespace velorin::win32;
 
+namespace {
+
+// Libraries that the driver, the common controls or an input method load by
+// plain name come from the system folder, never from the saver's own (a
+// Downloads folder, say). Unpatched Windows 7 lacks the first call.
+void KeepLibrarySearchInSystemFolder() {
+  using SetDefaultDirs = BOOL(WINAPI*)(DWORD);
+  HMODULE kernel = GetModuleHandleA("kernel32.dll");
+  auto set = kernel == nullptr
+                 ? nullptr
+                 : reinterpret_cast<SetDefaultDirs>(
+                       reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
+  if (set == nullptr || !set(LOAD_LIBRARY_SEARCH_SYSTEM32)) SetDllDirectoryW(L"");
+}
+
+// Whatever way WinMain ends, the forms and their windows go first, before
+// the desk, sessions, store and pool they refer to.
+struct FormsGoFirst {
+  ~FormsGoFirst() { Application::Get().DestroyForms(); }
+};
+
+}  // namespace
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  KeepLibrarySearchInSystemFolder();
+
   // The command line, read once here: the C runtime's splitting at blanks.
   // The second argument names the preview area or the password dialog's
   // owner; a handle travels as a sign-extended 32-bit number.
@@ -46,40 +71,29 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     }
   }
 
-  // The process's worker threads, the session that borrows them and the
-  // settings store, for the modes that draw.
+  // The process's worker threads and the settings store, for the modes that
+  // draw; the full-screen desk or the settings window's session borrow them.
   std::unique_ptr<WorkerPool> pool;
   if (mode != SaverMode::Password) pool = std::make_unique<WorkerPool>(WorkerPool::HardwareThreads());
-  std::vector<std::unique_ptr<SaverSession>> sessions;
-  const auto newSession = [&]() -> SaverSession& {
-    sessions.push_back(std::make_unique<SaverSession>(*pool));
-    return *sessions.back();
-  };
   RegistryStore store;
-  Desk desk;
+  std::unique_ptr<SaverDesk> desk;
+  std::unique_ptr<SaverSession> settingsSession;
+  FormsGoFirst formsGoFirst;
 
   switch (mode) {
     // A form whose window could not be made has said why; the process ends
     // with a failure.
     case SaverMode::FullScreen: {
-      // A window on every monitor, each with its own session; the primary
-      // monitor's is the main window.
-      const std::vector<RECT> areas = MonitorAreas();
-      SaverWindow* main = app.CreateForm<SaverWindow>(newSession(), store, desk, areas[0]);
-      if (main == nullptr) return 1;
-      // Monitors that appear while it runs get windows of their own too.
-      desk.open = [&app, &newSession, &store, &desk, main](const RECT& area) {
-        return app.CreateForm<SaverWindow>(newSession(), store, desk, area, main);
-      };
-      for (std::size_t k = 1; k < areas.size(); ++k) {
-        if (app.CreateForm<SaverWindow>(newSession(), store, desk, areas[k], main) == nullptr) {
-          return 1;
-        }
-      }
+      // A window on every monitor, the primary's the main one.
+      const SaverSettings settings =
+          LoadOrRecover(store, [&app](const std::string& m) { app.ShowError(m); });
+      desk = std::make_unique<SaverDesk>(*pool);
+      if (!desk->Start(settings, ClockSeed())) return 1;
       break;
     }
     case SaverMode::Settings:
-      if (app.CreateForm<SettingsWindow>(newSession(), store) == nullptr) return 1;
+      settingsSession = std::make_unique<SaverSession>(*pool);
+      if (app.CreateForm<SettingsWindow>(*settingsSession, store) == nullptr) return 1;
       break;
     case SaverMode::Preview:
       RunPreviewMode(handle, *pool);

@@ -38,6 +38,12 @@ Preview* Of(HWND window) {
   return reinterpret_cast<Preview*>(GetWindowLongPtrA(window, GWLP_USERDATA));
 }
 
+// Whether the picture can be seen: the window and every ancestor shown (the
+// display dialog's included), and the dialog not minimised.
+bool Seen(HWND window) {
+  return IsWindowVisible(window) && !IsIconic(GetAncestor(window, GA_ROOT));
+}
+
 LRESULT CALLBACK PreviewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_NCCREATE:
@@ -46,6 +52,12 @@ LRESULT CALLBACK PreviewWindowProc(HWND window, UINT message, WPARAM wParam, LPA
                             reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams));
       return 1;
     case WM_PAINT:
+      if (!Seen(window)) {
+        // Nobody sees it: no frame, and validated, or WM_PAINT would come
+        // again at once. The repaint thread's next invalidation looks again.
+        ValidateRect(window, nullptr);
+        return 0;
+      }
       // Left invalid on purpose: the next WM_PAINT comes as soon as the
       // queue is empty, so frames follow each other as fast as they draw.
       if (Preview* p = Of(window)) p->gl.Frame(p->session);

@@ -1,14 +1,33 @@
 #include "platform/win32/saver_window.h"
 
-#include "app/desk_layout.h"
-#include "app/shell_rules.h"
+#include <cstring>
+
 #include "platform/win32/fpu_guard.h"
+#include "platform/win32/saver_desk.h"
 
 namespace velorin::win32 {
 
 namespace {
 
-FormDesign SaverDesign() {
+// The display-state settings of the power notices (Windows 8 and later, and
+// the older one of Windows 7): 0 off, 1 on, 2 dimmed.
+const GUID kConsoleDisplayState = {
+    0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
+const GUID kMonitorPowerOn = {
+    0x02731015, 0x4510, 0x4526, {0x99, 0xe6, 0xe5, 0xa1, 0x7e, 0xbd, 0x1a, 0xea}};
+constexpr int kDisplayOff = 0;
+
+// Resolved at run time: systems before Vista lack the calls, and the saver
+// must still start there.
+template <class F>
+F User32Function(const char* name) {
+  HMODULE user32 = GetModuleHandleA("user32.dll");
+  return user32 == nullptr
+             ? nullptr
+             : reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(user32, name)));
+}
+
+FormDesign SaverDesign(bool main) {
   FormDesign d;
   d.className = "VelorinSaver";
   d.caption = "Velorin";
@@ -20,141 +39,116 @@ FormDesign SaverDesign() {
   // display exactly as a centred one would.
   d.centred = false;
   d.visible = true;
+  // Without the main window there is no saver; without another, only its
+  // monitor goes uncovered.
+  d.reportFailure = main;
   return d;
 }
 
-BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
-  MONITORINFO info = {};
-  info.cbSize = sizeof info;
-  if (!GetMonitorInfoA(monitor, &info)) return TRUE;
-  auto& areas = *reinterpret_cast<std::vector<RECT>*>(list);
-  const RECT& r = info.rcMonitor;
-  if (r.right <= r.left || r.bottom <= r.top) return TRUE;
-  if (info.dwFlags & MONITORINFOF_PRIMARY) {
-    areas.insert(areas.begin(), r);
-  } else {
-    areas.push_back(r);
-  }
-  return TRUE;
-}
-
-DeskRect ToDesk(const RECT& r) { return {r.left, r.top, r.right - r.left, r.bottom - r.top}; }
-
 }  // namespace
 
-std::vector<RECT> MonitorAreas() {
-  std::vector<RECT> areas;
-  EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&areas));
-  if (areas.empty()) {
-    areas.push_back(RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
-  }
-  return areas;
-}
-
-SaverWindow::SaverWindow(SaverSession& session, SettingsStore& store, Desk& desk,
-                         const RECT& area, const SaverWindow* main)
-    : Form(SaverDesign()), session_(session), store_(store), desk_(desk), area_(area), main_(main) {
-  frameTimer_ = AddTimer(30, [this] { OnFrame(); });
-  if (IsMain()) desk_.main = this;
-  desk_.windows.push_back(this);
+SaverWindow::SaverWindow(SaverDesk& desk, const DeskRect& area, SaverSession* session, bool main)
+    : Form(SaverDesign(main)), desk_(desk), area_(area), session_(session), main_(main) {
+  // One clock for the desk: the main window's tick draws every window in
+  // turn, so that no monitor waits on another's timer when frames run late.
+  if (main_) frameTimer_ = AddTimer(30, [this] { desk_.DrawFrames(); });
 }
 
 void SaverWindow::FormCreate() {
-  SessionStart start;
-  if (IsMain()) {
-    start.settings =
-        LoadOrRecover(store_, [](const std::string& m) { Application::Get().ShowError(m); });
-    start.seed = ClockSeed();
-  } else {
-    // The same settings and seed: with Random on, the one pattern drawn
-    // serves every monitor. Each grid is its own monitor's, and its random
-    // draws come before the animation's, so each keeps its own phases.
-    start = main_->Started();
-    drawsPicture_ = start.settings.Displays != kPrimaryDisplayOnly;
-  }
   Place();
-  if (!drawsPicture_) {
-    frameTimer_->SetEnabled(false);
-    return;
-  }
-  start.rule = SizingRule::FullScreen;
-  start.viewWidth = ClientWidth();
-  start.viewHeight = ClientHeight();
-  started_ = start;
-  session_.Start(start);
-
-  gl_.Attach(Handle(), start.viewWidth, start.viewHeight, 0);
-
-  if (!IsMain()) return;
-  GetCursorPos(&desk_.lastCursorPos);
+  if (session_ != nullptr) gl_.Attach(Handle(), area_.width, area_.height, 0);
+  if (!main_) return;
   FpuTrapMask masked;
   SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, 1, nullptr, 0);
   ShowCursor(FALSE);
+  WatchDisplayPower();
 }
 
-void SaverWindow::OnFrame() { gl_.Frame(session_); }
+void SaverWindow::WatchDisplayPower() {
+  using Register = void*(WINAPI*)(HANDLE, const GUID*, DWORD);
+  const auto reg = User32Function<Register>("RegisterPowerSettingNotification");
+  if (reg == nullptr) return;
+  // The system sends the current state right after; DisplayPowerIs takes it.
+  powerNotice_ = reg(Handle(), &kConsoleDisplayState, DEVICE_NOTIFY_WINDOW_HANDLE);
+  if (powerNotice_ == nullptr) powerNotice_ = reg(Handle(), &kMonitorPowerOn, DEVICE_NOTIFY_WINDOW_HANDLE);
+}
+
+void SaverWindow::StopWatchingDisplayPower() {
+  if (powerNotice_ == nullptr) return;
+  using Unregister = BOOL(WINAPI*)(void*);
+  if (const auto unreg = User32Function<Unregister>("UnregisterPowerSettingNotification")) {
+    unreg(powerNotice_);
+  }
+  powerNotice_ = nullptr;
+}
+
+// Off: the one frame clock stops and the process waits in its message loop;
+// the windows keep what they last showed (or the black of their background
+// once something paints over it), and input ends the saver as ever. On or
+// dimmed: the clock runs, and the next tick draws.
+void SaverWindow::DisplayPowerIs(int state) {
+  if (frameTimer_ != nullptr) frameTimer_->SetEnabled(state != kDisplayOff);
+}
 
 void SaverWindow::FormKeyDown(WORD& /*key*/, UINT /*shiftState*/) {
-  if (Active()) EndSaver();
+  if (Active()) desk_.EndSaver();
 }
 
-// The event's own coordinates are not used: the cursor's screen position is.
+// The screen position the message carries (GetMessagePos), not the cursor's
+// now: a glide the saver was too slow to follow, handled late, is still a
+// glide. Screen coordinates, not the client ones in the message, so that one
+// reference serves every monitor's window.
 void SaverWindow::FormMouseMove(UINT /*shiftState*/, int /*x*/, int /*y*/) {
-  POINT p = {0, 0};
-  GetCursorPos(&p);
-  if (IsMouseJump(desk_.lastCursorPos.x, desk_.lastCursorPos.y, p.x, p.y)) {
-    EndSaver();
-  } else {
-    desk_.lastCursorPos = p;
-  }
+  const DWORD pos = GetMessagePos();
+  desk_.PointerAt({static_cast<short>(LOWORD(pos)), static_cast<short>(HIWORD(pos))});
 }
 
-// Input on any window ends the whole saver: the other windows close first,
-// releasing their contexts, then the main one, which ends the program.
-void SaverWindow::EndSaver() {
-  ShowCursor(TRUE);
-  for (SaverWindow* window : desk_.windows) {
-    if (window != desk_.main) window->Close();
+bool SaverWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  if (!main_) return false;
+  switch (message) {
+    case WM_DISPLAYCHANGE:
+      desk_.FollowDisplays();
+      break;
+    case WM_POWERBROADCAST:
+      if (wParam == PBT_POWERSETTINGCHANGE && lParam != 0) {
+        const auto* setting = reinterpret_cast<const POWERBROADCAST_SETTING*>(lParam);
+        if ((IsEqualGUID(setting->PowerSetting, kConsoleDisplayState) ||
+             IsEqualGUID(setting->PowerSetting, kMonitorPowerOn)) &&
+            setting->DataLength >= sizeof(DWORD)) {
+          DWORD state = 0;
+          std::memcpy(&state, setting->Data, sizeof state);
+          DisplayPowerIs(static_cast<int>(state));
+          result = TRUE;
+          return true;
+        }
+      }
+      break;
+    case WM_SYSCOMMAND:
+      // 2 off, 1 low power (still lit), -1 on. The system's own handling
+      // goes on as well, so that the monitor really powers down.
+      if ((wParam & 0xFFF0) == SC_MONITORPOWER) DisplayPowerIs(lParam == 2 ? kDisplayOff : 1);
+      break;
+    default:
+      break;
   }
-  if (desk_.main != nullptr) desk_.main->Close();
-}
-
-bool SaverWindow::HandleMessage(UINT message, WPARAM /*wParam*/, LPARAM /*lParam*/,
-                                LRESULT& /*result*/) {
-  if (message == WM_DISPLAYCHANGE && IsMain()) FollowDisplays();
   return false;  // the default handling goes on as well
 }
 
-void SaverWindow::FollowDisplays() {
-  const std::vector<RECT> areas = MonitorAreas();
-  std::vector<DeskRect> before, after;
-  for (const SaverWindow* window : desk_.windows) before.push_back(ToDesk(window->area_));
-  for (const RECT& area : areas) after.push_back(ToDesk(area));
-  const DeskChange change = PlanDeskChange(before, after);
-  for (int k : change.reshaped) desk_.windows[k]->MoveTo(areas[k]);
-  for (int k : change.closed) {
-    desk_.windows[k]->Close();
-    desk_.windows.erase(desk_.windows.begin() + k);
-  }
-  for (const DeskRect& r : change.opened) {
-    if (desk_.open) desk_.open(RECT{r.x, r.y, r.x + r.width, r.y + r.height});
-  }
-}
-
 void SaverWindow::Place() {
-  SetWindowPos(Handle(), nullptr, area_.left, area_.top, area_.right - area_.left,
-               area_.bottom - area_.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(Handle(), nullptr, area_.x, area_.y, area_.width, area_.height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void SaverWindow::MoveTo(const RECT& area) {
+void SaverWindow::MoveTo(const DeskRect& area, SaverSession* session) {
   area_ = area;
   Place();
-  if (drawsPicture_) gl_.Reshape(session_, ClientWidth(), ClientHeight());
+  if (session != nullptr) gl_.Reshape(*session, ClientWidth(), ClientHeight());
 }
 
 bool SaverWindow::FormCloseQuery() {
   gl_.Detach();
-  if (!IsMain()) return true;
+  if (!main_) return true;
+  StopWatchingDisplayPower();
   FpuTrapMask masked;
   SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, 0, nullptr, 0);
   return true;

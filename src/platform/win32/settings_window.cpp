@@ -162,6 +162,8 @@ void SettingsWindow::FormCreate() {
 }
 
 void SettingsWindow::OnFrame() {
+  // Minimised, the picture shows nowhere: no frame, and none counted.
+  if (IsIconic(Handle())) return;
   gl_.Frame(session_);
   ++frameCount_;
 }

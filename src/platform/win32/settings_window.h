@@ -1,4 +1,4 @@
-// The settings window (TForm2): the live picture above five sliders, two
+// The settings window: the live picture above five sliders, two
 // check boxes and two buttons that edit the settings, and a save button.
 #pragma once
 
@@ -26,15 +26,15 @@ class SettingsWindow final : public Form {
   void FormClose() override;
 
  private:
-  // The 30 ms frame tick (TimerTimer) and the one-second FPS tick (Timer2Timer).
+  // The 30 ms frame tick and the one-second FPS tick.
   void OnFrame();
   void OnSecond();
-  // Every slider's change (TrackBar1Change to TrackBar5Change).
+  // Every slider's change.
   void OnSlider(SettingsField field);
-  // A check box's click (CheckBox1Click for Random, and Primary display only).
+  // A check box's click (Random, and Primary display only).
   void OnBox(SettingsField field);
-  void OnSave();    // Button1Click
-  void OnCancel();  // Button2Click
+  void OnSave();    // the save button
+  void OnCancel();  // the Cancel button
 
   SaverSession& session_;
   SettingsStore& store_;
