@@ -57,7 +57,9 @@
 // Display power and resource steps (their own section below):
 //
 //   cpu-over PID MS                 the CPU time (user + kernel) PID uses over the next MS,
-//                                   in ms (cpu-ms=); an error when it ends meanwhile
+//                                   in ms, summed over its threads (cpu-ms=), and as the
+//                                   process's own figure (process-ms=); an error when it
+//                                   ends meanwhile
 //   power-command HWND STATE        WM_SYSCOMMAND SC_MONITORPOWER with STATE (2 off, 1 low,
 //                                   -1 on), sent as the system sends it
 //   power-setting PID HWND GUID STATE
@@ -68,6 +70,7 @@
 //                                   how many windows it has
 //   show HWND CMD                   ShowWindow(HWND, CMD) on a window of another process
 //   area-show CMD                   ShowWindow on the preview area's top-level window
+//   text HWND                       a window's text (WM_GETTEXT), found by its handle
 //
 // Settings-window steps (their own section below): settings-window, control,
 // scroll, click, key-to, answers (does a control answer WM_GETTEXT in time),
@@ -1035,13 +1038,36 @@ const GUID kMonitorPowerOn = {
 const GUID kAcDcPowerSource = {
     0x5d3e9a59, 0xe9d5, 0x4b00, {0xa6, 0xbd, 0xff, 0x34, 0xff, 0x51, 0x65, 0x48}};
 
+unsigned long long Ticks(const FILETIME& t) {
+  return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+}
+
+// User and kernel time of a process, in ms.
 double CpuMs(HANDLE process) {
   FILETIME created, exited, kernel, user;
   if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) Fail("no process times");
-  const auto ticks = [](const FILETIME& t) {
-    return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
-  };
-  return static_cast<double>(ticks(kernel) + ticks(user)) / 10000.0;  // 100 ns units
+  return static_cast<double>(Ticks(kernel) + Ticks(user)) / 10000.0;  // 100 ns units
+}
+
+// The same summed over the process's threads now running. Wine's process
+// figure for another process leaves its threads' time out (20 ms where its
+// threads took 1220); on Windows the two agree but for threads that ended.
+double ThreadsCpuMs(DWORD pid) {
+  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snap == INVALID_HANDLE_VALUE) Fail("no thread snapshot");
+  unsigned long long sum = 0;
+  THREADENTRY32 te = {};
+  te.dwSize = sizeof te;
+  for (BOOL more = Thread32First(snap, &te); more; more = Thread32Next(snap, &te)) {
+    if (te.th32OwnerProcessID != pid) continue;
+    HANDLE t = OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, te.th32ThreadID);
+    if (t == nullptr) continue;
+    FILETIME created, exited, kernel, user;
+    if (GetThreadTimes(t, &created, &exited, &kernel, &user)) sum += Ticks(kernel) + Ticks(user);
+    CloseHandle(t);
+  }
+  CloseHandle(snap);
+  return static_cast<double>(sum) / 10000.0;
 }
 
 // Counts the windows of one process, top-level and children, the input
@@ -1059,16 +1085,19 @@ bool RunPowerStep(const std::string& cmd, const Args& a) {
   if (cmd == "cpu-over") {
     // Over the same wall time the caller asks for, so that two intervals
     // compare; a process that ends meanwhile has no figure.
-    HANDLE h = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, Number(a.at(0)));
+    const DWORD pid = Number(a.at(0));
+    HANDLE h = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
     if (h == nullptr) Fail("no such process");
     const double startCpu = CpuMs(h);
+    const double startThreads = ThreadsCpuMs(pid);
     const double started = NowMs();
     const bool ended = WaitForSingleObject(h, Number(a.at(1))) == WAIT_OBJECT_0;
     const double cpu = CpuMs(h) - startCpu;
+    const double threads = ThreadsCpuMs(pid) - startThreads;
     const double wall = NowMs() - started;
     CloseHandle(h);
     if (ended) Fail("the process ended while its CPU time was measured");
-    std::printf("cpu-ms=%.1f\nwall-ms=%.0f\n", cpu, wall);
+    std::printf("cpu-ms=%.1f\nprocess-ms=%.1f\nwall-ms=%.0f\n", threads, cpu, wall);
   } else if (cmd == "power-command") {
     DWORD_PTR result = 0;
     const LRESULT ok = SendMessageTimeoutA(HandleArg(a.at(0)), WM_SYSCOMMAND, SC_MONITORPOWER,
@@ -1115,7 +1144,9 @@ bool RunPowerStep(const std::string& cmd, const Args& a) {
     if (h == nullptr) Fail("cannot open the process");
     PROCESS_MEMORY_COUNTERS_EX m = {};
     m.cb = sizeof m;
-    if (GetProcessMemoryInfo(h, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&m), sizeof m)) {
+    // Wine answers 0 for another process: no figure, not an empty process.
+    if (GetProcessMemoryInfo(h, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&m), sizeof m) &&
+        m.PrivateUsage > 0) {
       std::printf("private=%llu\n", static_cast<unsigned long long>(m.PrivateUsage));
     }
     // A process with a window always holds some of each: 0 means the
@@ -1138,6 +1169,15 @@ bool RunPowerStep(const std::string& cmd, const Args& a) {
     HWND w = HandleArg(a.at(0));
     ShowWindow(w, Number(a.at(1)));
     std::printf("iconic=%d\nvisible=%d\n", IsIconic(w) ? 1 : 0, IsWindowVisible(w) ? 1 : 0);
+  } else if (cmd == "text") {
+    // A window's text by its handle: a minimised window has no client area
+    // to find its controls in by position.
+    char text[128] = {};
+    DWORD_PTR got = 0;
+    const LRESULT ok = SendMessageTimeoutA(HandleArg(a.at(0)), WM_GETTEXT, sizeof text,
+                                           reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 5000, &got);
+    if (ok == 0) Fail("no answer to WM_GETTEXT");
+    std::printf("text=%s\n", text);
   } else if (cmd == "area-show") {
     if (Area == nullptr) Fail("no area");
     HWND top = GetAncestor(Area, GA_ROOT);
