@@ -87,7 +87,8 @@ DWORD WINAPI RepaintThread(LPVOID parameter) {
   ShowWindow(p.window, SW_SHOW);
   UpdateWindow(p.window);
   do {
-    InvalidateRect(p.window, nullptr, FALSE);
+    // A picture nobody sees is not asked for at all.
+    if (Seen(p.window)) InvalidateRect(p.window, nullptr, FALSE);
     Sleep(40);
   } while (p.quit.load(std::memory_order_relaxed) == 0);
   PostMessageA(p.window, WM_DESTROY, 0, 0);
