@@ -19,7 +19,8 @@ Window CreateSaverWindow(Display* dpy, const WindowKind& kind, const DeskRect& r
   wa.colormap = kind.colormap;
   wa.background_pixel = BlackPixel(dpy, screen);
   wa.border_pixel = 0;
-  wa.event_mask = StructureNotifyMask | ExposureMask;
+  // Visibility: a window covered by another one draws nothing.
+  wa.event_mask = StructureNotifyMask | ExposureMask | VisibilityChangeMask;
   unsigned long mask = CWColormap | CWBackPixel | CWBorderPixel | CWEventMask;
   if (kind.fullScreen) {
     // No window manager decorations or placement: the window covers its
@@ -160,6 +161,32 @@ void DeskWindows::Show(DeskWindow window) {
   } else {
     glFinish();
   }
+}
+
+bool DeskWindows::NoteMapped(Window window, bool mapped) {
+  Surface* s = FindX(window);
+  if (!s) return false;
+  s->view.mapped = mapped;
+  return true;
+}
+
+bool DeskWindows::NoteVisibility(Window window, Visibility visibility) {
+  Surface* s = FindX(window);
+  if (!s) return false;
+  s->view.visibility = visibility;
+  return true;
+}
+
+bool DeskWindows::Seen(DeskWindow window) const {
+  const Surface* s = Find(window);
+  return s && WindowSeen(s->view);
+}
+
+DeskWindows::Surface* DeskWindows::FindX(Window window) const {
+  for (const auto& s : surfaces_) {
+    if (s->window == window) return s.get();
+  }
+  return nullptr;
 }
 
 DeskWindows::Surface* DeskWindows::Find(DeskWindow window) const {

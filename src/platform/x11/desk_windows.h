@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/desk.h"
+#include "platform/x11/visibility.h"
 
 namespace velorin {
 namespace x11 {
@@ -55,11 +56,21 @@ class DeskWindows final : public DeskShell {
   // Shows what Draw drew, with the window's own context current.
   void Show(DeskWindow window);
 
+  // The map state and visibility of each window, from its notices; a window
+  // counts as shown from the moment it is mapped until told otherwise.
+  // False for a window that is not one of ours.
+  bool NoteMapped(Window window, bool mapped);
+  bool NoteVisibility(Window window, Visibility visibility);
+  // Whether the window's monitor may see it (see WindowSeen).
+  bool Seen(DeskWindow window) const;
+
  private:
   struct Surface {
     Window window = 0;
     GLXContext context = nullptr;
+    WindowView view;
   };
+  Surface* FindX(Window window) const;
   Surface* Find(DeskWindow window) const;
   bool MakeCurrent(const Surface& s);
 

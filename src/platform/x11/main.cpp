@@ -2,13 +2,19 @@
 // window of its own, full-screen windows (a desk: one per monitor, following
 // the monitors as they come and go), the XScreenSaver window (--root) or a
 // foreign window (--window-id), one frame per 30 ms tick. With --displays
-// primary, the windows of the other monitors stay black.
+// primary, the windows of the other monitors stay black. Nothing is drawn
+// into a window nobody can see (unmapped or fully covered), nor at all while
+// DPMS has the monitors powered down; with nothing to draw the loop sleeps
+// until an X event, a signal or the next once-a-second check.
 
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#ifdef VELORIN_HAVE_DPMS
+#include <X11/extensions/dpms.h>
+#endif
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -31,6 +37,7 @@
 #include "platform/x11/desk_windows.h"
 #include "platform/x11/monitors.h"
 #include "platform/x11/options.h"
+#include "platform/x11/visibility.h"
 
 #ifndef VELORIN_VERSION
 #define VELORIN_VERSION "0"
@@ -45,6 +52,18 @@ constexpr int kDefaultHeight = 720;
 constexpr std::int64_t kTickNs = 30 * 1000 * 1000;
 // How often a full-screen desk reads the monitors again on its own.
 constexpr std::int64_t kMonitorPollNs = 1000 * 1000 * 1000LL;
+// How often the monitors' power level is read: DPMS sends no notice of it.
+constexpr std::int64_t kPowerPollNs = 1000 * 1000 * 1000LL;
+
+// The decision takes the server's numbers as they come.
+static_assert(static_cast<int>(Visibility::Unobscured) == VisibilityUnobscured, "");
+static_assert(static_cast<int>(Visibility::PartiallyObscured) == VisibilityPartiallyObscured, "");
+static_assert(static_cast<int>(Visibility::FullyObscured) == VisibilityFullyObscured, "");
+#ifdef VELORIN_HAVE_DPMS
+static_assert(kPowerOn == DPMSModeOn && kPowerStandby == DPMSModeStandby &&
+                  kPowerSuspend == DPMSModeSuspend && kPowerOff == DPMSModeOff,
+              "");
+#endif
 
 // ---- signals: the handler only wakes the loop through a pipe ----
 
@@ -107,6 +126,8 @@ struct Picture {
   int height = 0;
   int pendingWidth = 0;
   int pendingHeight = 0;
+  // Whether anyone can see the window, from its notices.
+  WindowView view;
 };
 
 class Saver {
@@ -141,6 +162,10 @@ class Saver {
   Picture* PictureOf(Window window);
   void HandleEvent(XEvent& ev);
   void NextFrame();
+  void WatchPower();
+  void ReadPower();
+  WindowView* ViewOf(Window window);
+  bool AnythingToDraw();
   void ReportFps(double fps);
   bool WindowsStillThere();
   void Teardown();
@@ -160,6 +185,11 @@ class Saver {
   // The one XScreenSaver window with --displays primary when it lies on a
   // monitor other than the primary: black, with no session and no GL.
   std::vector<Window> blackWindows_;
+  std::vector<WindowView> blackViews_;  // one per black window
+  // The monitors' power as last read; DPMS read once a second where the
+  // server has it (nextPowerCheck_ -1: it has not).
+  DisplayPower power_;
+  std::int64_t nextPowerCheck_ = -1;
   GC blackGc_ = nullptr;
   Display* dpy_ = nullptr;
   bool ownWindow_ = false;
@@ -192,6 +222,7 @@ int Saver::Start() {
     std::fprintf(stderr, "velorin: the X server has no GLX extension\n");
     return 1;
   }
+  WatchPower();
   if (opt_.target == Target::FullScreen) return StartDesk() ? 0 : 1;
   if (!OpenTargetWindow()) return 1;
 
@@ -224,6 +255,27 @@ int Saver::Start() {
     XFlush(dpy_);
   }
   return 0;
+}
+
+void Saver::WatchPower() {
+#ifdef VELORIN_HAVE_DPMS
+  int eventBase = 0, errorBase = 0;
+  if (!DPMSQueryExtension(dpy_, &eventBase, &errorBase)) return;
+  ReadPower();
+  nextPowerCheck_ = NowNs() + kPowerPollNs;
+#endif
+}
+
+void Saver::ReadPower() {
+#ifdef VELORIN_HAVE_DPMS
+  CARD16 level = DPMSModeOn;
+  BOOL enabled = False;
+  if (DPMSInfo(dpy_, &level, &enabled)) {
+    power_ = {true, enabled != False, static_cast<int>(level)};
+  } else {
+    power_ = {};
+  }
+#endif
 }
 
 // A picture per monitor through the desk, each monitor's window mapped as it
@@ -373,6 +425,8 @@ bool Saver::CreateOwnWindow() {
   picture->width = kDefaultWidth;
   picture->height = kDefaultHeight;
   picture->window = CreateSaverWindow(dpy_, kind_, {0, 0, kDefaultWidth, kDefaultHeight, true});
+  // Drawn once the window manager has mapped it.
+  picture->view.mapped = false;
   pictures_.push_back(std::move(picture));
   return true;
 }
@@ -389,16 +443,25 @@ bool Saver::AdoptForeignWindow(Window window, bool blackOffPrimary) {
   if (blackOffPrimary && OffThePrimary(window, attrs)) {
     // Black needs no GL, so the window's visual does not matter.
     blackWindows_.push_back(window);
+    blackViews_.emplace_back();
   } else if (!AdoptForDrawing(window, attrs)) {
     return false;
   }
-  // Our own selection on someone else's window: resizes and destruction.
-  XSelectInput(dpy_, window, StructureNotifyMask);
+  // Our own selection on someone else's window: resizes, destruction, and
+  // whether it is mapped and how far it is covered.
+  XSelectInput(dpy_, window, StructureNotifyMask | VisibilityChangeMask);
   XSync(dpy_, False);
-  if (g_xErrors != 0) {
+  // Read again once the selection holds, so that no map or unmap slips in
+  // between; a window covered already at the start reports nothing until
+  // its visibility next changes, and is drawn until then.
+  if (g_xErrors != 0 || !XGetWindowAttributes(dpy_, window, &attrs) || g_xErrors != 0) {
     std::fprintf(stderr, "velorin: window 0x%lx went away\n", static_cast<unsigned long>(window));
     return false;
   }
+  WindowView view;
+  view.mapped = attrs.map_state != IsUnmapped;
+  if (!pictures_.empty()) pictures_.back()->view = view;
+  if (!blackViews_.empty()) blackViews_.back() = view;
   return true;
 }
 
@@ -539,6 +602,35 @@ Picture* Saver::PictureOf(Window window) {
   return nullptr;
 }
 
+// The state of a window outside a desk: a picture's or a black one's.
+WindowView* Saver::ViewOf(Window window) {
+  if (Picture* picture = PictureOf(window)) return &picture->view;
+  for (std::size_t k = 0; k < blackWindows_.size(); ++k) {
+    if (blackWindows_[k] == window) return &blackViews_[k];
+  }
+  return nullptr;
+}
+
+// Whether a frame now would show anywhere: the monitors are lit and some
+// window with something to draw in it can be seen.
+bool Saver::AnythingToDraw() {
+  if (!DisplayLit(power_)) return false;
+  if (desk_) {
+    bool any = false;
+    desk_->ForEachPicture([this, &any](DeskWindow window, SaverSession&) {
+      if (deskWindows_->Seen(window)) any = true;
+    });
+    return any;
+  }
+  for (const auto& picture : pictures_) {
+    if (WindowSeen(picture->view)) return true;
+  }
+  for (const WindowView& view : blackViews_) {
+    if (WindowSeen(view)) return true;
+  }
+  return false;
+}
+
 void Saver::HandleEvent(XEvent& ev) {
   switch (ev.type) {
     case ConfigureNotify:
@@ -565,6 +657,28 @@ void Saver::HandleEvent(XEvent& ev) {
         quit_ = true;
       }
       break;
+    case MapNotify:
+    case UnmapNotify: {
+      // Only the window's own map state: one that is mapped under an
+      // unmapped parent is drawn all the same.
+      const Window window = ev.type == MapNotify ? ev.xmap.window : ev.xunmap.window;
+      const bool mapped = ev.type == MapNotify;
+      if (WindowView* view = ViewOf(window)) {
+        view->mapped = mapped;
+      } else if (deskWindows_) {
+        deskWindows_->NoteMapped(window, mapped);
+      }
+      break;
+    }
+    case VisibilityNotify: {
+      const auto visibility = static_cast<Visibility>(ev.xvisibility.state);
+      if (WindowView* view = ViewOf(ev.xvisibility.window)) {
+        view->visibility = visibility;
+      } else if (deskWindows_) {
+        deskWindows_->NoteVisibility(ev.xvisibility.window, visibility);
+      }
+      break;
+    }
     case KeyPress:
       if (opt_.target == Target::FullScreen) quit_ = true;
       break;
@@ -584,16 +698,21 @@ void Saver::HandleEvent(XEvent& ev) {
 }
 
 // Every picture's frame first, then every swap, so that the monitors show
-// their new frames together.
+// their new frames together. A window nobody can see is skipped: its
+// picture stands still (its animation with it) until it shows again.
 void Saver::NextFrame() {
   if (desk_) {
-    desk_->ForEachPicture(
-        [this](DeskWindow window, SaverSession& session) { deskWindows_->Draw(window, session); });
-    desk_->ForEachPicture([this](DeskWindow window, SaverSession&) { deskWindows_->Show(window); });
+    desk_->ForEachPicture([this](DeskWindow window, SaverSession& session) {
+      if (deskWindows_->Seen(window)) deskWindows_->Draw(window, session);
+    });
+    desk_->ForEachPicture([this](DeskWindow window, SaverSession&) {
+      if (deskWindows_->Seen(window)) deskWindows_->Show(window);
+    });
     return;
   }
   for (auto& picture : pictures_) {
     Picture& p = *picture;
+    if (!WindowSeen(p.view)) continue;
     if (!viaPixmap_ && !MakeCurrent(p)) {
       quit_ = true;
       return;
@@ -608,6 +727,7 @@ void Saver::NextFrame() {
   }
   for (auto& picture : pictures_) {
     const Picture& p = *picture;
+    if (!WindowSeen(p.view)) continue;
     if (viaPixmap_) {
       glFinish();
       XCopyArea(dpy_, pixmap_, p.window, copyGc_, 0, 0, static_cast<unsigned>(p.width),
@@ -644,7 +764,11 @@ void Saver::FillBlackWindows() {
   }
   // The largest size the protocol carries: clipped to the window, whatever
   // its size is by now.
-  for (Window window : blackWindows_) XFillRectangle(dpy_, window, blackGc_, 0, 0, 0xFFFF, 0xFFFF);
+  for (std::size_t k = 0; k < blackWindows_.size(); ++k) {
+    if (WindowSeen(blackViews_[k])) {
+      XFillRectangle(dpy_, blackWindows_[k], blackGc_, 0, 0, 0xFFFF, 0xFFFF);
+    }
+  }
 }
 
 // One line per picture drawn, numbered among all the displays (the black
@@ -718,6 +842,10 @@ void Saver::Run() {
     }
 
     std::int64_t now = NowNs();
+    if (nextPowerCheck_ >= 0 && now >= nextPowerCheck_) {
+      ReadPower();
+      nextPowerCheck_ = now + kPowerPollNs;
+    }
     if (desk_ && (monitorsNoticed_ || now >= nextMonitorPoll_)) {
       // Besides RandR's notices, a read about once a second: some servers
       // announce no change of their monitors at all (Xvfb, for one, sends
@@ -728,7 +856,13 @@ void Saver::Run() {
       if (MonitorsChanged(monitors)) FollowMonitors(monitors);
       now = NowNs();
     }
-    if (now >= nextTick) {
+    const bool drawing = AnythingToDraw();
+    if (!drawing) {
+      // The rate counts frames drawn without a pause in between.
+      fpsStart = -1;
+      fpsFrames = 0;
+    }
+    if (drawing && now >= nextTick) {
       NextFrame();
       // One frame per tick; a late frame moves the next tick but missed
       // ticks are not made up.
@@ -749,13 +883,17 @@ void Saver::Run() {
       continue;  // look at events again before sleeping
     }
 
-    // Sleep until the next tick, an X event or a signal.
+    // Sleep until the next tick (with nothing to draw, the next check that
+    // runs on its own, if any), an X event or a signal. A tick missed while
+    // nothing was drawn is not made up: the first frame comes at once.
     XFlush(dpy_);
     if (XPending(dpy_) > 0) continue;
-    const std::int64_t wait = nextTick - now;
+    const std::int64_t wake =
+        NextWake(drawing, nextTick, nextPowerCheck_, desk_ ? nextMonitorPoll_ : -1);
+    const std::int64_t wait = wake < 0 ? 0 : (wake > now ? wake - now : 0);
     timespec timeout = {static_cast<time_t>(wait / 1000000000), static_cast<long>(wait % 1000000000)};
     pollfd fds[2] = {{xfd, POLLIN, 0}, {g_wakePipe[0], POLLIN, 0}};
-    ppoll(fds, 2, &timeout, nullptr);
+    ppoll(fds, 2, wake < 0 ? nullptr : &timeout, nullptr);
     if (fds[1].revents & POLLIN) {
       char drain[16];
       while (read(g_wakePipe[0], drain, sizeof drain) > 0) {
