@@ -21,6 +21,13 @@
 //                             its last change. Prints a line per rectangle:
 //                             the changes, and the grabs that differed at all
 //                             from the grab before
+//   xprobe apart WIN SECONDS N FRACTION RECT_A RECT_B
+//                             grab both rectangles (X,Y,W,H of the window, of
+//                             one size) in one image, again and again, until
+//                             they have differed in more than FRACTION of
+//                             their pixels in N grabs running, or SECONDS have
+//                             passed. Prints the longest such run and the
+//                             fractions of the last grabs, the newest last
 //   xprobe close WIN          ask the window to close (WM_DELETE_WINDOW)
 //   xprobe clear WIN          repaint the window's background, e.g. the root
 //                             after something drew on it
@@ -32,6 +39,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -188,6 +196,44 @@ int Watch(Display* dpy, Window win, double seconds, double fraction, int wanted,
   return 0;
 }
 
+// Two monitors that mirror each other still differ in the moment between
+// their swaps, so one grab that sees them differ proves nothing: they must
+// differ grab after grab. Each grab is one image, so that no swap falls
+// between the two rectangles' reads.
+int Apart(Display* dpy, Window win, double seconds, int wanted, double fraction, Rect a, Rect b) {
+  if (a.w != b.w || a.h != b.h || a.w <= 0 || a.h <= 0) {
+    std::fprintf(stderr, "xprobe: the rectangles differ in size\n");
+    return 2;
+  }
+  const int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+  const Rect box = {left, top, std::max(a.x, b.x) + a.w - left, std::max(a.y, b.y) + a.h - top};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  std::vector<unsigned long> px;
+  std::vector<double> fractions;
+  Rect used;
+  int run = 0, best = 0;
+  for (;;) {
+    if (!Grab(dpy, win, box, px, used)) return 1;
+    size_t differing = 0;
+    for (int y = 0; y < a.h; ++y) {
+      const size_t ra = static_cast<size_t>(a.y - top + y) * box.w + (a.x - left);
+      const size_t rb = static_cast<size_t>(b.y - top + y) * box.w + (b.x - left);
+      for (int x = 0; x < a.w; ++x) differing += (px[ra + x] != px[rb + x]);
+    }
+    const double f = static_cast<double>(differing) / (static_cast<double>(a.w) * a.h);
+    fractions.push_back(f);
+    run = f > fraction ? run + 1 : 0;
+    best = std::max(best, run);
+    if (run >= wanted || std::chrono::steady_clock::now() >= deadline) break;
+    usleep(50 * 1000);
+  }
+  std::printf("%d", best);
+  const size_t from = fractions.size() > 8 ? fractions.size() - 8 : 0;
+  for (size_t k = from; k < fractions.size(); ++k) std::printf(" %.3f", fractions[k]);
+  std::printf("\n");
+  return 0;
+}
+
 int Close(Display* dpy, Window win) {
   XEvent ev = {};
   ev.xclient.type = ClientMessage;
@@ -205,7 +251,7 @@ int Close(Display* dpy, Window win) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: xprobe window|stats|watch|close|clear ...\n");
+    std::fprintf(stderr, "usage: xprobe window|stats|watch|apart|close|clear ...\n");
     return 2;
   }
   Display* dpy = XOpenDisplay(nullptr);
@@ -240,6 +286,16 @@ int main(int argc, char** argv) {
     }
     rc = Watch(dpy, ParseWindow(dpy, argv[2]), std::atof(argv[3]), std::atof(argv[4]),
                std::atoi(argv[5]), std::strcmp(argv[6], "all") == 0, rects);
+  } else if (cmd == "apart" && argc == 8) {
+    Rect r[2] = {};
+    for (int k = 0; k < 2; ++k) {
+      if (std::sscanf(argv[6 + k], "%d,%d,%d,%d", &r[k].x, &r[k].y, &r[k].w, &r[k].h) != 4) {
+        std::fprintf(stderr, "xprobe: bad rectangle '%s'\n", argv[6 + k]);
+        return 2;
+      }
+    }
+    rc = Apart(dpy, ParseWindow(dpy, argv[2]), std::atof(argv[3]), std::atoi(argv[4]),
+               std::atof(argv[5]), r[0], r[1]);
   } else if (cmd == "clear" && argc == 3) {
     XClearWindow(dpy, ParseWindow(dpy, argv[2]));
     XSync(dpy, False);
