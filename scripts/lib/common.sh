@@ -7,7 +7,7 @@ export VELORIN_ROOT
 # Debian packages each part of the build and tests needs.
 PKGS_CORE=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev)
 PKGS_GL=(libegl-dev libgl-dev libopengl-dev libgl1-mesa-dri libegl-mesa0 libpng-dev)
-PKGS_X11=(libx11-dev libxrandr-dev libxinerama-dev xvfb x11-utils x11-apps xdotool xauth x11-xserver-utils xscreensaver xscreensaver-gl libxml2-utils procps passwd netpbm)
+PKGS_X11=(libx11-dev libxrandr-dev libxinerama-dev libxext-dev xvfb x11-utils x11-apps xdotool xauth x11-xserver-utils xscreensaver xscreensaver-gl libxml2-utils procps passwd netpbm)
 PKGS_WIN=(mingw-w64 x11-xserver-utils g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 fonts-wine
           xvfb xdotool x11-apps x11-utils libx11-dev netpbm libgl1 libglx-mesa0 libgl1-mesa-dri)
 # 32-bit Windows programs under Wine (the 32-bit velorin.scr): Wine's 32-bit
@@ -19,7 +19,7 @@ PKGS_WIN_I386=(wine32:i386 libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386
                libxcomposite1:i386 libxrender1:i386 libxrandr2:i386 libxinerama1:i386
                libxi6:i386 libxcursor1:i386 libxfixes3:i386)
 # scripts/package and its tests: the installers, the .deb and its checks.
-PKGS_PACKAGE=(nsis zip unzip dpkg-dev lintian file)
+PKGS_PACKAGE=(nsis zip unzip dpkg-dev lintian file osslsigncode openssl python3-yaml)
 
 log() { printf '[velorin] %s\n' "$*" >&2; }
 die() { printf '[velorin] error: %s\n' "$*" >&2; exit 1; }
@@ -90,7 +90,7 @@ ensure_i386_architecture() {
 # What building the Linux programs and their tests needs: no Wine, no MinGW,
 # nothing the end-to-end suites alone use.
 ensure_linux_packages() {
-  ensure_packages "${PKGS_CORE[@]}" "${PKGS_GL[@]}" libx11-dev libxrandr-dev libxinerama-dev
+  ensure_packages "${PKGS_CORE[@]}" "${PKGS_GL[@]}" libx11-dev libxrandr-dev libxinerama-dev libxext-dev
 }
 
 ensure_all_packages() {
