@@ -7,6 +7,23 @@ endif()
 
 include(GNUInstallDirs)
 
+# The packaged programs are the same bytes wherever they are built: no build
+# folder in what the compiler writes. Set on the targets, which exist by now.
+function(_velorin_map_prefix dir)
+  get_property(_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(_t IN LISTS _targets)
+    get_target_property(_type ${_t} TYPE)
+    if(NOT _type STREQUAL "INTERFACE_LIBRARY" AND NOT _type STREQUAL "UTILITY")
+      target_compile_options(${_t} PRIVATE -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.)
+    endif()
+  endforeach()
+  get_property(_subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(_d IN LISTS _subdirs)
+    _velorin_map_prefix(${_d})
+  endforeach()
+endfunction()
+_velorin_map_prefix(${PROJECT_SOURCE_DIR}/src)
+
 set(VELORIN_HOMEPAGE "https://velorin.example.org/" CACHE STRING "Homepage named by the packages")
 set(VELORIN_MAINTAINER "The Velorin developers <velorin@example.org>" CACHE STRING
     "Maintainer named by the Debian package")

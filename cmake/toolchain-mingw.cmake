@@ -15,3 +15,7 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # long double printing through printf needs the ANSI stdio of MinGW.
 add_compile_definitions(__USE_MINGW_ANSI_STDIO=1)
+# The same bytes wherever and whenever it is built: no build folder in what
+# the compiler writes, no link time in the PE header.
+add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=.)
+add_link_options(-Wl,--no-insert-timestamp)

@@ -1,41 +1,51 @@
-; The Windows installer of Velorin, one per architecture. scripts/package
-; builds both:
-;   makensis -DVERSION=1.0.0 -DARCH=x64 -DSCR=build/win64/velorin.scr \
-;            -DROOT=<repository> -DOUTFILE=dist/velorin-setup-1.0.0-x64.exe \
-;            [-DLICENSE_TXT=<the licence as Windows text>] velorin.nsi
+; The Windows installer of Velorin: one 32-bit installer program for both
+; kinds of Windows, carrying both builds of velorin.scr. scripts/package
+; builds it:
+;   makensis -DVERSION=1.0.0 -DSCR64=<the x64 velorin.scr> -DSCR32=<the x86 one> \
+;            -DROOT=<repository> -DOUTFILE=dist/velorin-setup-1.0.0.exe \
+;            [-DLICENSE_TXT=<the licence as Windows text>] \
+;            [-DSIGN=<a program that signs the file it is given>] velorin.nsi
 ;
-; It puts velorin.scr into the system folder of a Windows of its own
-; architecture, registers an uninstaller in Apps & features and, when the
-; user keeps that option, makes Velorin the current screen saver.
+; On 64-bit Windows it puts the 64-bit velorin.scr into the real System32
+; (file-system redirection off, the 64-bit registry view): a 32-bit .scr in
+; SysWOW64 is not listed by the Screen Saver Settings dialog. On 32-bit
+; Windows it puts the 32-bit one into System32. It registers an uninstaller
+; in Apps & features (the entry the earlier per-architecture installers
+; wrote, so it installs over them) and, when the user keeps that option,
+; makes Velorin the current screen saver.
 ;
-; Command line (besides NSIS's own /S for a silent run):
-;   installer   /NOCURRENT        leave the current screen saver as it is
-;   uninstaller /REMOVESETTINGS   also delete the user's settings
+; Command line:
+;   installer   /S                silent: no window at all
+;               /NOCURRENT        leave the current screen saver as it is
+;   uninstaller /S                silent
+;               /REMOVESETTINGS   also delete the user's settings
 ;                                 (HKCU\Software\Velorin)
+; Exit codes: 0 installed (or removed); 1 cancelled by the user; 2 failed
+; (velorin.scr could not be written), with nothing of the new version
+; registered.
+;
+; TARGET (tests only) builds the same script as another kind of program,
+; e.g. amd64-unicode where 32-bit programs cannot run.
 
-!ifndef VERSION | ARCH
-  !error "define VERSION and ARCH"
+!ifndef VERSION
+  !error "define VERSION"
 !endif
-!ifndef SCR | ROOT | OUTFILE
-  !error "define SCR, ROOT and OUTFILE"
+!ifndef SCR64 | SCR32 | ROOT | OUTFILE
+  !error "define SCR64, SCR32, ROOT and OUTFILE"
 !endif
 !ifndef LICENSE_TXT
   !define LICENSE_TXT "${ROOT}/LICENSE"
 !endif
-
-!if "${ARCH}" == "x64"
-  ; A 64-bit program: $SYSDIR is the real System32, not SysWOW64, and the
-  ; registry is the 64-bit view, with no redirection to switch off.
-  Target amd64-unicode
-  !define OTHER_ARCH x86
-  !define WINDOWS_KIND "64-bit"
-!else if "${ARCH}" == "x86"
-  ; Runs only on 32-bit Windows (see .onInit), where $SYSDIR is System32.
-  Target x86-unicode
-  !define OTHER_ARCH x64
-  !define WINDOWS_KIND "32-bit"
+!ifdef TARGET
+  Target ${TARGET}
 !else
-  !error "ARCH must be x64 or x86"
+  Target x86-unicode
+!endif
+!ifdef SIGN
+  ; The uninstaller is signed as it is made, before it is packed; the
+  ; installer once it is written.
+  !uninstfinalize '"${SIGN}" "%1"' = 0
+  !finalize '"${SIGN}" "%1"' = 0
 !endif
 
 !include LogicLib.nsh
@@ -56,21 +66,20 @@ Name "${PRODUCT}"
 OutFile "${OUTFILE}"
 RequestExecutionLevel admin
 SetCompressor /SOLID lzma
+; The same bytes from the same sources: no file times in the installer.
+SetDateSave off
 ShowInstDetails show
 ShowUninstDetails show
-BrandingText "${PRODUCT} ${VERSION} (${ARCH})"
-!if "${ARCH}" == "x64"
-  InstallDir "$PROGRAMFILES64\Velorin"
-!else
-  InstallDir "$PROGRAMFILES\Velorin"
-!endif
+BrandingText "${PRODUCT} ${VERSION}"
+; On 64-bit Windows, .onInit makes it $PROGRAMFILES64\Velorin.
+InstallDir "$PROGRAMFILES\Velorin"
 
 VIProductVersion "${VERSION}.0"
 VIFileVersion "${VERSION}.0"
 VIAddVersionKey /LANG=0 "ProductName" "${PRODUCT}"
 VIAddVersionKey /LANG=0 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=0 "FileVersion" "${VERSION}"
-VIAddVersionKey /LANG=0 "FileDescription" "${PRODUCT} ${VERSION} setup (${WINDOWS_KIND} Windows)"
+VIAddVersionKey /LANG=0 "FileDescription" "${PRODUCT} ${VERSION} setup"
 VIAddVersionKey /LANG=0 "CompanyName" "${PUBLISHER}"
 VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (c) ${PUBLISHER}"
 
@@ -96,6 +105,24 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (c) ${PUBLISHER}"
 
 ; ------------------------------------------------------------------ install
 
+; On 64-bit Windows this 32-bit program would see SysWOW64 as $SYSDIR and
+; the 32-bit registry: switch both to the system's own, for the whole run,
+; so that the saver, its short path, the control panel started at the end
+; and the uninstall entry are the 64-bit ones.
+!macro USE_NATIVE_SYSTEM
+  ${If} ${RunningX64}
+    ${DisableX64FSRedirection}
+    SetRegView 64
+  ${EndIf}
+!macroend
+Function UseNativeSystem
+  !insertmacro USE_NATIVE_SYSTEM
+FunctionEnd
+Function un.UseNativeSystem
+  !insertmacro USE_NATIVE_SYSTEM
+FunctionEnd
+
+
 Section "Velorin screen saver" SecSaver
   SectionIn RO
   SetOutPath "$SYSDIR"
@@ -113,7 +140,11 @@ Section "Velorin screen saver" SecSaver
     ${EndIf}
   ${EndIf}
   ClearErrors
-  File "/oname=velorin.scr" "${SCR}"
+  ${If} ${RunningX64}
+    File "/oname=velorin.scr" "${SCR64}"
+  ${Else}
+    File "/oname=velorin.scr" "${SCR32}"
+  ${EndIf}
   ${If} ${Errors}
     ; Never the old saver under the new version's uninstall entry.
     SetErrorLevel 2
@@ -123,6 +154,13 @@ Section "Velorin screen saver" SecSaver
   File "/oname=LICENSE.txt" "${LICENSE_TXT}"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
+  ${If} ${RunningX64}
+    ; An entry of Velorin's in the 32-bit view would be a second line in
+    ; Apps & features.
+    SetRegView 32
+    DeleteRegKey HKLM "${UNINST_KEY}"
+    SetRegView 64
+  ${EndIf}
   WriteRegStr HKLM "${UNINST_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKLM "${UNINST_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKLM "${UNINST_KEY}" "Publisher" "${PUBLISHER}"
@@ -153,19 +191,12 @@ SectionEnd
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 
 Function .onInit
-!if "${ARCH}" == "x86"
-  ; On 64-bit Windows a 32-bit program's $SYSDIR is SysWOW64, which the
-  ; Screen Saver Settings dialog does not list: the x64 installer is the one.
+  Call UseNativeSystem
+  ; Unless a folder was given (/D=).
   ${If} ${RunningX64}
-    MessageBox MB_OK|MB_ICONSTOP "This installer is for 32-bit Windows, and this Windows is 64-bit.$\r$\n$\r$\nPlease use velorin-setup-${VERSION}-${OTHER_ARCH}.exe instead." /SD IDOK
-    SetErrorLevel 2
-    Quit
+  ${AndIf} $INSTDIR == "$PROGRAMFILES\Velorin"
+    StrCpy $INSTDIR "$PROGRAMFILES64\Velorin"
   ${EndIf}
-!else
-  ; A 64-bit program does not start on 32-bit Windows at all; Windows itself
-  ; says so. Here only the registry view needs setting.
-  SetRegView 64
-!endif
   ${GetParameters} $R0
   ClearErrors
   ${GetOptions} $R0 "/NOCURRENT" $R1
@@ -214,9 +245,7 @@ SectionEnd
 !insertmacro MUI_UNFUNCTION_DESCRIPTION_END
 
 Function un.onInit
-!if "${ARCH}" == "x64"
-  SetRegView 64
-!endif
+  Call un.UseNativeSystem
   ${GetParameters} $R0
   ClearErrors
   ${GetOptions} $R0 "/REMOVESETTINGS" $R1
