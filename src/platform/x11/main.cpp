@@ -184,8 +184,11 @@ class Saver {
   std::vector<std::unique_ptr<Picture>> pictures_;
   // The one XScreenSaver window with --displays primary when it lies on a
   // monitor other than the primary: black, with no session and no GL.
-  std::vector<Window> blackWindows_;
-  std::vector<WindowView> blackViews_;  // one per black window
+  struct BlackWindow {
+    Window window;
+    WindowView view;
+  };
+  std::vector<BlackWindow> blackWindows_;
   // The monitors' power as last read; DPMS read once a second where the
   // server has it (nextPowerCheck_ -1: it has not).
   DisplayPower power_;
@@ -442,8 +445,7 @@ bool Saver::AdoptForeignWindow(Window window, bool blackOffPrimary) {
   ownWindow_ = false;
   if (blackOffPrimary && OffThePrimary(window, attrs)) {
     // Black needs no GL, so the window's visual does not matter.
-    blackWindows_.push_back(window);
-    blackViews_.emplace_back();
+    blackWindows_.push_back({window, {}});
   } else if (!AdoptForDrawing(window, attrs)) {
     return false;
   }
@@ -461,7 +463,7 @@ bool Saver::AdoptForeignWindow(Window window, bool blackOffPrimary) {
   WindowView view;
   view.mapped = attrs.map_state != IsUnmapped;
   if (!pictures_.empty()) pictures_.back()->view = view;
-  if (!blackViews_.empty()) blackViews_.back() = view;
+  if (!blackWindows_.empty()) blackWindows_.back().view = view;
   return true;
 }
 
@@ -605,8 +607,8 @@ Picture* Saver::PictureOf(Window window) {
 // The state of a window outside a desk: a picture's or a black one's.
 WindowView* Saver::ViewOf(Window window) {
   if (Picture* picture = PictureOf(window)) return &picture->view;
-  for (std::size_t k = 0; k < blackWindows_.size(); ++k) {
-    if (blackWindows_[k] == window) return &blackViews_[k];
+  for (BlackWindow& black : blackWindows_) {
+    if (black.window == window) return &black.view;
   }
   return nullptr;
 }
@@ -625,8 +627,8 @@ bool Saver::AnythingToDraw() {
   for (const auto& picture : pictures_) {
     if (WindowSeen(picture->view)) return true;
   }
-  for (const WindowView& view : blackViews_) {
-    if (WindowSeen(view)) return true;
+  for (const BlackWindow& black : blackWindows_) {
+    if (WindowSeen(black.view)) return true;
   }
   return false;
 }
@@ -744,71 +746,67 @@ void Saver::NextFrame() {
 }
 
 bool Saver::IsBlackWindow(Window window) const {
-  for (Window black : blackWindows_) {
-    if (black == window) return true;
+  for (const BlackWindow& black : blackWindows_) {
+    if (black.window == window) return true;
   }
   return false;
 }
 
-// Only a foreign window needs it, and every tick rather than on exposure:
-// its background need not be black, and its owner may paint it (a fade) at
-// any time. Our own black windows have a black background nobody else
-// paints on, so the server keeps them black without a fill per tick.
+// Every tick rather than on exposure: a foreign window's background need not
+// be black, and its owner may paint it (a fade) at any time. (The desk's own
+// black windows have a black background nobody else paints on.)
 void Saver::FillBlackWindows() {
-  if (blackWindows_.empty() || ownWindow_) return;
+  if (blackWindows_.empty()) return;
   if (!blackGc_) {
     XGCValues values = {};
     values.foreground = BlackPixel(dpy_, DefaultScreen(dpy_));
     values.graphics_exposures = False;
-    blackGc_ = XCreateGC(dpy_, blackWindows_.front(), GCForeground | GCGraphicsExposures, &values);
+    blackGc_ = XCreateGC(dpy_, blackWindows_.front().window, GCForeground | GCGraphicsExposures, &values);
   }
   // The largest size the protocol carries: clipped to the window, whatever
   // its size is by now.
-  for (std::size_t k = 0; k < blackWindows_.size(); ++k) {
-    if (WindowSeen(blackViews_[k])) {
-      XFillRectangle(dpy_, blackWindows_[k], blackGc_, 0, 0, 0xFFFF, 0xFFFF);
-    }
+  for (const BlackWindow& black : blackWindows_) {
+    if (WindowSeen(black.view)) XFillRectangle(dpy_, black.window, blackGc_, 0, 0, 0xFFFF, 0xFFFF);
   }
 }
 
+// One picture's line: display k (from 0) of count, numbered among all the
+// displays; a single display's line carries no number.
+void PrintFpsLine(double fps, const SaverSession& session, const DeskRect& r, std::size_t k,
+                  std::size_t count) {
+  std::fprintf(stderr, "velorin: %.1f fps, fractal %d, grid %dx%d, view %dx%d", fps,
+               session.Settings().Algoritm, session.State().GridRows, session.State().GridCols,
+               r.width, r.height);
+  if (count > 1) {
+    std::fprintf(stderr, ", display %zu of %zu at +%d+%d%s", k + 1, count, r.x, r.y,
+                 k == 0 ? " (primary)" : "");
+  }
+  std::fputc('\n', stderr);
+}
+
 // One line per picture drawn, numbered among all the displays (the black
-// ones come after the primary); a single picture's line is as it always was.
+// ones count too).
 void Saver::ReportFps(double fps) {
   if (desk_) {
-    const std::size_t count = desk_->Monitors();
-    for (std::size_t k = 0; k < count; ++k) {
+    for (std::size_t k = 0; k < desk_->Monitors(); ++k) {
       const SaverSession* session = desk_->SessionOf(k);
-      if (!session || !deskWindows_->Drawn(desk_->WindowOf(k))) continue;
-      const DeskRect& r = desk_->RectOf(k);
-      std::fprintf(stderr, "velorin: %.1f fps, fractal %d, grid %dx%d, view %dx%d", fps,
-                   session->Settings().Algoritm, session->State().GridRows,
-                   session->State().GridCols, r.width, r.height);
-      if (count > 1) {
-        std::fprintf(stderr, ", display %zu of %zu at +%d+%d%s", k + 1, count, r.x, r.y,
-                     k == 0 ? " (primary)" : "");
+      if (session && deskWindows_->Drawn(desk_->WindowOf(k))) {
+        PrintFpsLine(fps, *session, desk_->RectOf(k), k, desk_->Monitors());
       }
-      std::fputc('\n', stderr);
     }
-    std::fflush(stderr);
-    return;
-  }
-  const int count = static_cast<int>(pictures_.size() + blackWindows_.size());
-  for (int k = 0; k < static_cast<int>(pictures_.size()); ++k) {
-    const Picture& p = *pictures_[static_cast<std::size_t>(k)];
-    std::fprintf(stderr, "velorin: %.1f fps, fractal %d, grid %dx%d, view %dx%d", fps,
-                 p.session.Settings().Algoritm, p.session.State().GridRows,
-                 p.session.State().GridCols, p.width, p.height);
-    if (count > 1) {
-      std::fprintf(stderr, ", display %d of %d at +%d+%d%s", k + 1, count, p.x, p.y,
-                   k == 0 ? " (primary)" : "");
+  } else {
+    const std::size_t count = pictures_.size() + blackWindows_.size();
+    for (std::size_t k = 0; k < pictures_.size(); ++k) {
+      const Picture& p = *pictures_[k];
+      PrintFpsLine(fps, p.session, {p.x, p.y, p.width, p.height, k == 0}, k, count);
     }
-    std::fputc('\n', stderr);
   }
   std::fflush(stderr);
 }
 
 bool Saver::WindowsStillThere() {
-  std::vector<Window> windows(blackWindows_);
+  std::vector<Window> windows;
+  for (const BlackWindow& black : blackWindows_) windows.push_back(black.window);
   for (const auto& picture : pictures_) windows.push_back(picture->window);
   if (deskWindows_) {
     for (Window window : deskWindows_->XWindows()) windows.push_back(window);
@@ -927,7 +925,6 @@ void Saver::Teardown() {
     for (auto& picture : pictures_) {
       if (picture->window) XDestroyWindow(dpy_, picture->window);
     }
-    for (Window window : blackWindows_) XDestroyWindow(dpy_, window);
   }
   if (blankCursor_) XFreeCursor(dpy_, blankCursor_);
   if (colormap_) XFreeColormap(dpy_, colormap_);
