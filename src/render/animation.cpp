@@ -11,9 +11,9 @@ struct BounceRule {
 };
 
 void AdvanceOne(SaverState& s, ext& phase, ext& rate, const BounceRule& rule) {
-  phase = phase + (static_cast<ext>(s.Settings.Speed) * rate) / 10.0L;
+  phase = phase + (static_cast<ext>(s.Settings.Speed) * rate) / 10.0_x;
   if (phase >= k2Pi) rate = -rule.k - static_cast<ext>(s.Random(rule.n)) / rule.d;
-  if (phase <= 0.0L) rate = rule.k + static_cast<ext>(s.Random(rule.n)) / rule.d;
+  if (phase <= 0.0_x) rate = rule.k + static_cast<ext>(s.Random(rule.n)) / rule.d;
 }
 
 }  // namespace
@@ -21,9 +21,9 @@ void AdvanceOne(SaverState& s, ext& phase, ext& rate, const BounceRule& rule) {
 void AdvancePhases(SaverState& s) {
   ExtendedPrecisionScope precision;
   AnimationState& a = s.Animation;
-  AdvanceOne(s, a.PhaseA, a.RateA, {0.00012L, 400, 200000.0L});
-  AdvanceOne(s, a.PhaseB, a.RateB, {0.00013L, 500, 250000.0L});
-  AdvanceOne(s, a.PhaseC, a.RateC, {0.00014L, 600, 300000.0L});
+  AdvanceOne(s, a.PhaseA, a.RateA, {0.00012_x, 400, 200000.0_x});
+  AdvanceOne(s, a.PhaseB, a.RateB, {0.00013_x, 500, 250000.0_x});
+  AdvanceOne(s, a.PhaseC, a.RateC, {0.00014_x, 600, 300000.0_x});
 }
 
 void BuildRotationMatrix(SaverState& s) {
@@ -44,8 +44,8 @@ void BuildRotationMatrix(SaverState& s) {
   m.M33 = cb;
   switch (s.Settings.Algoritm) {
     case 2:
-      s.WaveA = Sin(k2Pi * an.PhaseA) / 2.0L;
-      s.WaveB = Sin(k2Pi * an.PhaseB) / 2.0L;
+      s.WaveA = Sin(k2Pi * an.PhaseA) / 2.0_x;
+      s.WaveB = Sin(k2Pi * an.PhaseB) / 2.0_x;
       break;
     case 4:
       s.WaveA = Sin(k2Pi * an.PhaseA) + Sin(k2Pi * an.PhaseC);

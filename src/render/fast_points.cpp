@@ -26,16 +26,16 @@ void LivePattern2Row(const SaverState& s, std::int32_t i, std::int32_t n, RowScr
   const ext* xs = s.Grid.CellX[i];
   const ext* ys = s.Grid.CellY[i];
   for (std::int32_t j = 0; j < n; ++j) {
-    ext a = 2.0L * xs[j];
-    ext b = 2.0L * ys[j];
-    const ext c0 = Sqrt(Sq(a) * Sq(b) + 0.01L);
+    ext a = 2.0_x * xs[j];
+    ext b = 2.0_x * ys[j];
+    const ext c0 = Sqrt(Sq(a) * Sq(b) + 0.01_x);
     ext c[4];
     for (int k = 0; k < 3; ++k) {
       const ext a1 = a / (Sq(Sq(b) + a) + c0) + waveA;
       const ext b1 = b / (Sq(Sq(a) + b) + c0) + waveB;
       a = a1;
       b = b1;
-      c[k + 1] = 0.3L * Ln(Sq(a) + Sq(b) + 0.1L);
+      c[k + 1] = 0.3_x * Ln(Sq(a) + Sq(b) + 0.1_x);
     }
     t.u[j] = c[3];
     t.v[j] = c[2];
@@ -56,8 +56,8 @@ void LivePattern4Row(const SaverState& s, std::int32_t i, std::int32_t n, RowScr
   for (std::int32_t j = 0; j < n; ++j) {
     const ext X = xs[j];
     const ext Y = ys[j];
-    ext a = 2.0L * X;
-    ext b = 2.0L * Y;
+    ext a = 2.0_x * X;
+    ext b = 2.0_x * Y;
     if (!set.valid[j] || !(set.x[j] == X)) {
       set.x[j] = X;
       set.first[j] = Sin(a);
@@ -69,12 +69,12 @@ void LivePattern4Row(const SaverState& s, std::int32_t i, std::int32_t n, RowScr
       haveY = true;
     }
     ext c[4];
-    c[0] = 0.3L * Ln(Sq(a) + Sq(b) + 0.1L);
+    c[0] = 0.3_x * Ln(Sq(a) + Sq(b) + 0.1_x);
     for (int k = 0; k < 3; ++k) {
-      const ext d = Abs(c[k]) + 0.3L;
+      const ext d = Abs(c[k]) + 0.3_x;
       a = waveA - (k == 0 ? set.first[j] : Sin(a)) / d;
       b = waveB - (k == 0 ? sinB : Sin(b)) / d;
-      c[k + 1] = 0.2L * Ln(Sq(a) + Sq(b) + 0.01L);
+      c[k + 1] = 0.2_x * Ln(Sq(a) + Sq(b) + 0.01_x);
     }
     t.u[j] = c[3];
     t.v[j] = c[2];
@@ -82,8 +82,8 @@ void LivePattern4Row(const SaverState& s, std::int32_t i, std::int32_t n, RowScr
   }
 }
 
-inline ext FloorThenRoot(ext x, ext floor) { return Sqrt(x > 0.0L ? x : floor); }
-inline ext NegativeFifthThenRoot(ext x) { return Sqrt(x > 0.0L ? x : Sq(x / 5.0L)); }
+inline ext FloorThenRoot(ext x, ext floor) { return Sqrt(x > 0.0_x ? x : floor); }
+inline ext NegativeFifthThenRoot(ext x) { return Sqrt(x > 0.0_x ? x : Sq(x / 5.0_x)); }
 
 // Colour modes: (U, V, W) to (r, g, b) before the fold. Mode 0 stands for
 // any Color outside 1..10, which keeps the last colours.
@@ -92,39 +92,39 @@ inline void Colour(ext U, ext V, ext W, ext& r, ext& gr, ext& b) {
   if constexpr (Mode == 1) {
     r = Abs(U); gr = Abs(V); b = Abs(W);
   } else if constexpr (Mode == 2) {
-    r = Sqrt(Abs(U) + 0.000001L);
-    gr = Sqrt(Abs(V) + 0.000001L);
-    b = Sqrt(Abs(W) + 0.000001L);
+    r = Sqrt(Abs(U) + 0.000001_x);
+    gr = Sqrt(Abs(V) + 0.000001_x);
+    b = Sqrt(Abs(W) + 0.000001_x);
   } else if constexpr (Mode == 3) {
-    r = FloorThenRoot(Sq(V + W) + U, 0.00001L);
-    gr = FloorThenRoot(Sq(W + U) + V, 0.00001L);
-    b = FloorThenRoot(Sq(U + V) + W, 0.00001L);
+    r = FloorThenRoot(Sq(V + W) + U, 0.00001_x);
+    gr = FloorThenRoot(Sq(W + U) + V, 0.00001_x);
+    b = FloorThenRoot(Sq(U + V) + W, 0.00001_x);
   } else if constexpr (Mode == 4) {
-    r = FloorThenRoot(U, 0.00001L);
-    gr = FloorThenRoot(V, 0.00001L);
-    b = FloorThenRoot(W, 0.00001L);
+    r = FloorThenRoot(U, 0.00001_x);
+    gr = FloorThenRoot(V, 0.00001_x);
+    b = FloorThenRoot(W, 0.00001_x);
   } else if constexpr (Mode == 5) {
     r = NegativeFifthThenRoot(U - Sq(V + W));
     gr = NegativeFifthThenRoot(V - Sq(W + U));
     b = NegativeFifthThenRoot(W - Sq(U + V));
   } else if constexpr (Mode == 6) {
-    r = FloorThenRoot(Sq(V * W) + U, 0.00001L);
-    gr = FloorThenRoot(Sq(W * U) + V, 0.00001L);
-    b = FloorThenRoot(Sq(U * V) + W, 0.00001L);
+    r = FloorThenRoot(Sq(V * W) + U, 0.00001_x);
+    gr = FloorThenRoot(Sq(W * U) + V, 0.00001_x);
+    b = FloorThenRoot(Sq(U * V) + W, 0.00001_x);
   } else if constexpr (Mode == 7) {
-    r = FloorThenRoot((U + 1.0L) * (V + 1.0L), 0.00001L);
-    gr = FloorThenRoot((V + 1.0L) * (W + 1.0L), 0.00001L);
-    b = FloorThenRoot((W + 1.0L) * (U + 1.0L), 0.00001L);
+    r = FloorThenRoot((U + 1.0_x) * (V + 1.0_x), 0.00001_x);
+    gr = FloorThenRoot((V + 1.0_x) * (W + 1.0_x), 0.00001_x);
+    b = FloorThenRoot((W + 1.0_x) * (U + 1.0_x), 0.00001_x);
   } else if constexpr (Mode == 8) {
-    r = FloorThenRoot((U + 1.0L) * (V + 1.0L) * W, 0.00001L);
-    gr = FloorThenRoot((V + 1.0L) * (W + 1.0L) * U, 0.00001L);
-    b = FloorThenRoot((W + 1.0L) * (U + 1.0L) * V, 0.00001L);
+    r = FloorThenRoot((U + 1.0_x) * (V + 1.0_x) * W, 0.00001_x);
+    gr = FloorThenRoot((V + 1.0_x) * (W + 1.0_x) * U, 0.00001_x);
+    b = FloorThenRoot((W + 1.0_x) * (U + 1.0_x) * V, 0.00001_x);
   } else if constexpr (Mode == 9) {
-    r = FloorThenRoot(V * W + U, 0.0L);
-    gr = FloorThenRoot(W * U + V, 0.0L);
-    b = FloorThenRoot(U * V + W, 0.0L);
+    r = FloorThenRoot(V * W + U, 0.0_x);
+    gr = FloorThenRoot(W * U + V, 0.0_x);
+    b = FloorThenRoot(U * V + W, 0.0_x);
   } else if constexpr (Mode == 10) {
-    r = Sqrt(((Sq(U) + Sq(V)) + Sq(W)) + 0.000001L);
+    r = Sqrt(((Sq(U) + Sq(V)) + Sq(W)) + 0.000001_x);
     gr = r;
     b = r;
   }
@@ -134,15 +134,15 @@ inline void Colour(ext U, ext V, ext W, ext& r, ext& gr, ext& b) {
 // Bright outside 1..10, which keeps the last height.
 template <int Mode>
 inline ext Relief(ext S, ext J, ext r, ext gr, ext b, ext last) {
-  if constexpr (Mode == 1) return Sin(k2Pi * S) / 30.0L + J;
-  if constexpr (Mode == 2) return Sin(k2Pi * S) / 30.0L + 0.5L * J;
-  if constexpr (Mode == 3) return Sin(k2Pi * S) / 30.0L + 0.2L * J;
-  if constexpr (Mode == 4) return S / 3.5L + J;
-  if constexpr (Mode == 5) return 0.5L * J + S / 3.5L;
-  if constexpr (Mode == 6) return 0.2L * J + S / 3.5L;
-  if constexpr (Mode == 7) return 0.1L * J + S / 3.5L;
+  if constexpr (Mode == 1) return Sin(k2Pi * S) / 30.0_x + J;
+  if constexpr (Mode == 2) return Sin(k2Pi * S) / 30.0_x + 0.5_x * J;
+  if constexpr (Mode == 3) return Sin(k2Pi * S) / 30.0_x + 0.2_x * J;
+  if constexpr (Mode == 4) return S / 3.5_x + J;
+  if constexpr (Mode == 5) return 0.5_x * J + S / 3.5_x;
+  if constexpr (Mode == 6) return 0.2_x * J + S / 3.5_x;
+  if constexpr (Mode == 7) return 0.1_x * J + S / 3.5_x;
   if constexpr (Mode == 8) return Sin(kPi * S);
-  if constexpr (Mode == 9) return S / 3.5L;
+  if constexpr (Mode == 9) return S / 3.5_x;
   if constexpr (Mode == 10) {
     ext lo = r;
     if (gr < lo) lo = gr;
@@ -154,11 +154,11 @@ inline ext Relief(ext S, ext J, ext r, ext gr, ext b, ext last) {
 
 // Colour folded back towards 0..1: each reflection at 5, 4, 3, 2, 1 in turn.
 inline ext Fold(ext value) {
-  if (value > 5.0L) value = 10.0L - value;
-  if (value > 4.0L) value = 8.0L - value;
-  if (value > 3.0L) value = 6.0L - value;
-  if (value > 2.0L) value = 4.0L - value;
-  if (value > 1.0L) value = 2.0L - value;
+  if (value > 5.0_x) value = 10.0_x - value;
+  if (value > 4.0_x) value = 8.0_x - value;
+  if (value > 3.0_x) value = 6.0_x - value;
+  if (value > 2.0_x) value = 4.0_x - value;
+  if (value > 1.0_x) value = 2.0_x - value;
   return value;
 }
 

@@ -12,8 +12,8 @@ std::int64_t RoundHalfEven(ext value) {
   const ext lower = std::floor(value);
   const ext frac = value - lower;
   auto n = static_cast<std::int64_t>(lower);
-  if (frac > 0.5L) return n + 1;
-  if (frac < 0.5L) return n;
+  if (frac > 0.5_x) return n + 1;
+  if (frac < 0.5_x) return n;
   return (n % 2 == 0) ? n : n + 1;
 }
 

@@ -34,18 +34,18 @@ void Pattern1Rows(SurfaceState& s, std::int32_t rowBegin, std::int32_t rowEnd,
         const ext a0 = Sin(k4Pi * Abs(X));
         set.x[j] = X;
         set.first[j] = Sin(kPi * a0);
-        set.second[j] = Cos(a0) + 1.1L;
+        set.second[j] = Cos(a0) + 1.1_x;
         set.valid[j] = 1;
       }
       if (!haveY || !(lastY == Y)) {
         const ext b0 = Sin(k4Pi * Abs(Y));
         lastY = Y;
         sinB = Sin(kPi * b0);
-        denB = Cos(b0) + 1.1L;
+        denB = Cos(b0) + 1.1_x;
         haveY = true;
       }
       const ext c0 = Sin(k4Pi * RadialValue(X, Y));
-      outA[j] = set.first[j] / (Cos(c0) + 1.1L);
+      outA[j] = set.first[j] / (Cos(c0) + 1.1_x);
       outB[j] = sinB / set.second[j];
       outC[j] = Sin(kPi * c0) / denB;
     }

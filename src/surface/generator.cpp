@@ -26,15 +26,15 @@ void BaseFill(SurfaceState& s) {
   // still span -0.5..0.5 and the picture covers its window.
   const ext rows = lastRow;
   const ext cols = lastCol;
-  const ext quarter = 1.0L / (4.0L * cols);
+  const ext quarter = 1.0_x / (4.0_x * cols);
   for (std::int32_t i = 0; i <= lastRow; ++i) {
     // cos(i*pi) is exactly +1 on even rows and -1 on odd rows.
     const ext shift = (i % 2 == 0) ? quarter : -quarter;
-    const ext y = static_cast<ext>(i) / rows - 0.5L;
+    const ext y = static_cast<ext>(i) / rows - 0.5_x;
     for (std::int32_t j = 0; j <= lastCol; ++j) {
-      g.CellX[i][j] = shift + static_cast<ext>(j) / cols - 0.5L;
+      g.CellX[i][j] = shift + static_cast<ext>(j) / cols - 0.5_x;
       g.CellY[i][j] = y;
-      g.CellJitter[i][j] = static_cast<ext>(s.Random(100)) / 3500.0L;
+      g.CellJitter[i][j] = static_cast<ext>(s.Random(100)) / 3500.0_x;
     }
   }
 }
@@ -42,12 +42,12 @@ void BaseFill(SurfaceState& s) {
 void DrawAnimation(SurfaceState& s) {
   ExtendedPrecisionScope precision;
   AnimationState& a = s.Animation;
-  a.PhaseA = static_cast<ext>(s.Random(6280)) / 1000.0L;
-  a.PhaseB = static_cast<ext>(s.Random(12560)) / 2000.0L;
-  a.PhaseC = static_cast<ext>(s.Random(18840)) / 3000.0L;
-  a.RateA = -0.00012L - static_cast<ext>(s.Random(400)) / 200000.0L;
-  a.RateB = 0.00013L + static_cast<ext>(s.Random(500)) / 250000.0L;
-  a.RateC = 0.00014L + static_cast<ext>(s.Random(600)) / 300000.0L;
+  a.PhaseA = static_cast<ext>(s.Random(6280)) / 1000.0_x;
+  a.PhaseB = static_cast<ext>(s.Random(12560)) / 2000.0_x;
+  a.PhaseC = static_cast<ext>(s.Random(18840)) / 3000.0_x;
+  a.RateA = -0.00012_x - static_cast<ext>(s.Random(400)) / 200000.0_x;
+  a.RateB = 0.00013_x + static_cast<ext>(s.Random(500)) / 250000.0_x;
+  a.RateC = 0.00014_x + static_cast<ext>(s.Random(600)) / 300000.0_x;
 }
 
 PatternContext ContextOf(const SurfaceState& s) {

@@ -37,7 +37,7 @@ struct PatternScratch {
 };
 
 // The radial value every pattern uses; always above zero.
-inline ext RadialValue(ext x, ext y) { return Sqrt((x * x + y * y) + 0.000001L) / 1.42L; }
+inline ext RadialValue(ext x, ext y) { return Sqrt((x * x + y * y) + 0.000001_x) / 1.42_x; }
 
 // Computes pattern `algoritm` for one cell into `out`, using `scratch`.
 // Returns false (and writes nothing) for 2, 4 and numbers outside 1..30,

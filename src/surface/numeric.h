@@ -1,9 +1,15 @@
-// Extended-precision arithmetic shared by the generator and the per-point pass.
+// The working precision shared by the generator and the per-point pass.
 //
-// Every surface and animation value is an 80-bit x87 extended float. The
-// transcendental functions go straight to the x87 instructions so that the
-// Linux and Windows builds produce the same bits: the two C libraries
-// implement sinl/logl differently, the FPU does not.
+// Every surface and animation value is an `ext`. On the desktop builds that
+// is the 80-bit x87 extended float, and the transcendental functions go
+// straight to the x87 instructions so that the Linux and Windows builds
+// produce the same bits: the two C libraries implement sinl/logl
+// differently, the FPU does not.
+//
+// WebAssembly has no x87 and no 80-bit type; its long double is a 128-bit
+// float done in software, far too slow for a frame. There `ext` is double.
+// This is the one place that choice is made: every formula is written once,
+// in `ext` and with `_x` literals, which take the working precision.
 #pragma once
 
 #include <cmath>
@@ -12,12 +18,21 @@
 
 namespace velorin {
 
+#if defined(__wasm__)
+#define VELORIN_DOUBLE_PRECISION 1
+using ext = double;
+#else
+#define VELORIN_DOUBLE_PRECISION 0
 using ext = long double;
 
 static_assert(std::numeric_limits<long double>::digits == 64,
               "long double must be the 80-bit x87 extended format");
+#endif
 
-// Each multiple of pi is the extended value nearest to k*pi.
+// A literal in the working precision: 0.3_x is 0.3 as an ext.
+constexpr ext operator""_x(long double value) { return static_cast<ext>(value); }
+
+// Each multiple of pi is the value nearest to k*pi in the working precision.
 constexpr ext kPi = 3.14159265358979323846264338327950288419716939937510L;
 constexpr ext k2Pi = 6.28318530717958647692528676655900576839433879875021L;
 constexpr ext k3Pi = 9.42477796076937971538793014983850865259150819812531L;

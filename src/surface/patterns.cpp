@@ -16,9 +16,9 @@ V Pattern1(ext X, ext Y, ext R, PatternScratch& g) {
   a[0] = Sin(k4Pi * Abs(X));
   b[0] = Sin(k4Pi * Abs(Y));
   c[0] = Sin(k4Pi * R);
-  a[1] = Sin(kPi * a[0]) / (Cos(c[0]) + 1.1L);
-  b[1] = Sin(kPi * b[0]) / (Cos(a[0]) + 1.1L);
-  c[1] = Sin(kPi * c[0]) / (Cos(b[0]) + 1.1L);
+  a[1] = Sin(kPi * a[0]) / (Cos(c[0]) + 1.1_x);
+  b[1] = Sin(kPi * b[0]) / (Cos(a[0]) + 1.1_x);
+  c[1] = Sin(kPi * c[0]) / (Cos(b[0]) + 1.1_x);
   return {a[1], b[1], c[1]};
 }
 
@@ -29,9 +29,9 @@ V Pattern3(ext X, ext Y, ext R, PatternScratch& g) {
   a[0] = Sin(k2Pi * Abs(X));
   b[0] = Sin(k2Pi * Y);
   c[0] = Sin(k2Pi * R);
-  a[1] = a[0] + (Sin(b[0]) + Cos(k3Pi * c[0])) / 3.0L;
-  b[1] = b[0] + (Sin(c[0]) + Cos(k3Pi * a[0])) / 3.0L;
-  c[1] = c[0] + (Sin(a[0]) + Cos(k3Pi * b[0])) / 3.0L;
+  a[1] = a[0] + (Sin(b[0]) + Cos(k3Pi * c[0])) / 3.0_x;
+  b[1] = b[0] + (Sin(c[0]) + Cos(k3Pi * a[0])) / 3.0_x;
+  c[1] = c[0] + (Sin(a[0]) + Cos(k3Pi * b[0])) / 3.0_x;
   return {a[1], b[1], c[1]};
 }
 
@@ -44,19 +44,19 @@ V Pattern21Or22(bool p22, ext X, ext Y, ext R, const PatternContext& ctx, Patter
   ext* a = g.SeqA;
   ext* b = g.SeqB;
   ext* c = g.SeqC;
-  a[0] = 15.0L * Abs(X);
-  b[0] = 15.0L * Abs(Y);
-  c[0] = 15.0L * R;
-  a[1] = a[0] / (1.0L - Abs(Sin(c[0])) / 3.0L + ctx.PhaseC / 12.0L) + ctx.WaveA;
+  a[0] = 15.0_x * Abs(X);
+  b[0] = 15.0_x * Abs(Y);
+  c[0] = 15.0_x * R;
+  a[1] = a[0] / (1.0_x - Abs(Sin(c[0])) / 3.0_x + ctx.PhaseC / 12.0_x) + ctx.WaveA;
   if (!p22) {
-    b[1] = b[0] / (1.0L + Abs(Sin(a[0])) / 3.0L) + ctx.WaveB;
-    c[1] = c[0] / (1.0L + Abs(Sin(b[0])) / 3.0L) + ctx.WaveB;
+    b[1] = b[0] / (1.0_x + Abs(Sin(a[0])) / 3.0_x) + ctx.WaveB;
+    c[1] = c[0] / (1.0_x + Abs(Sin(b[0])) / 3.0_x) + ctx.WaveB;
   } else {
-    b[1] = b[0] / (1.0L + Abs(Sin(c[0])) / 3.0L) + ctx.WaveB;
-    c[1] = Ln(Abs(Sin(a[1])) + Abs(Sin(b[1])) + 0.00001L);
+    b[1] = b[0] / (1.0_x + Abs(Sin(c[0])) / 3.0_x) + ctx.WaveB;
+    c[1] = Ln(Abs(Sin(a[1])) + Abs(Sin(b[1])) + 0.00001_x);
   }
-  return {Sqrt(Abs(a[1]) + 0.0000001L), Sqrt(Abs(b[1]) + 0.0000001L),
-          Sqrt(Abs(c[1]) + 0.0000001L)};
+  return {Sqrt(Abs(a[1]) + 0.0000001_x), Sqrt(Abs(b[1]) + 0.0000001_x),
+          Sqrt(Abs(c[1]) + 0.0000001_x)};
 }
 
 V Pattern23(ext X, ext Y, ext R, PatternScratch& g) {
@@ -66,10 +66,10 @@ V Pattern23(ext X, ext Y, ext R, PatternScratch& g) {
   a[0] = k5Pi * Abs(X);
   b[0] = k5Pi * Abs(Y);
   c[0] = k5Pi * R;
-  a[1] = (1.8L - Abs(Sin(c[0]))) + a[0];
-  b[1] = (Abs(Sin(a[1])) + 1.8L) + b[0];
-  c[1] = (1.8L - Abs(Sin(b[1]))) + c[0];
-  return {Sqrt(a[1] + 0.0000001L), Sqrt(b[1] + 0.0000001L), Sqrt(c[1] + 0.0000001L)};
+  a[1] = (1.8_x - Abs(Sin(c[0]))) + a[0];
+  b[1] = (Abs(Sin(a[1])) + 1.8_x) + b[0];
+  c[1] = (1.8_x - Abs(Sin(b[1]))) + c[0];
+  return {Sqrt(a[1] + 0.0000001_x), Sqrt(b[1] + 0.0000001_x), Sqrt(c[1] + 0.0000001_x)};
 }
 
 V Pattern24(ext X, ext Y, ext R, PatternScratch& g) {
@@ -79,23 +79,23 @@ V Pattern24(ext X, ext Y, ext R, PatternScratch& g) {
   a[0] = Abs(k5Pi * X);
   b[0] = k5Pi * Y;
   c[0] = k5Pi * R;
-  a[1] = Sin(a[0]) / (1.8L - Abs(Sin(c[0])));
-  b[1] = Sin(b[0]) / (Abs(Sin(a[1])) + 1.8L);
-  c[1] = Sin(c[0]) - (Abs(Sin(b[1])) + 1.8L);
-  return {Abs(a[1]) + 0.0000001L, Abs(b[1]) + 0.0000001L, Abs(c[1]) + 0.0000001L};
+  a[1] = Sin(a[0]) / (1.8_x - Abs(Sin(c[0])));
+  b[1] = Sin(b[0]) / (Abs(Sin(a[1])) + 1.8_x);
+  c[1] = Sin(c[0]) - (Abs(Sin(b[1])) + 1.8_x);
+  return {Abs(a[1]) + 0.0000001_x, Abs(b[1]) + 0.0000001_x, Abs(c[1]) + 0.0000001_x};
 }
 
 V Pattern26(ext X, ext Y, PatternScratch& g) {
   ext* a = g.SeqA;
   ext* b = g.SeqB;
   ext* c = g.SeqC;
-  a[0] = Sin(k4Pi * X) / 2.0L;
-  b[0] = Sin(k4Pi * Y) / 2.0L;
-  c[0] = 0.3L * Ln(Sq(a[0]) + Sq(b[0]) + 0.01L);
+  a[0] = Sin(k4Pi * X) / 2.0_x;
+  b[0] = Sin(k4Pi * Y) / 2.0_x;
+  c[0] = 0.3_x * Ln(Sq(a[0]) + Sq(b[0]) + 0.01_x);
   for (int k = 0; k < 5; ++k) {
-    a[k + 1] = Sq(a[k]) - Sq(b[k]) - 0.72L + c[k] / 2.0L;
-    b[k + 1] = 2.0L * a[0] * b[0] + 0.32L - c[k] / 2.0L;
-    c[k + 1] = Sqrt(Sq(a[k + 1]) + Sq(b[k + 1]) + 0.001L);
+    a[k + 1] = Sq(a[k]) - Sq(b[k]) - 0.72_x + c[k] / 2.0_x;
+    b[k + 1] = 2.0_x * a[0] * b[0] + 0.32_x - c[k] / 2.0_x;
+    c[k + 1] = Sqrt(Sq(a[k + 1]) + Sq(b[k + 1]) + 0.001_x);
   }
   return {c[5], c[4], c[3]};
 }
@@ -108,9 +108,9 @@ V Pattern28(ext X, ext Y, ext R, PatternScratch& g) {
   b[0] = kPi * Y;
   c[0] = kPi * R;
   for (int k = 0; k < 3; ++k) {
-    a[k + 1] = Sin(kPi * a[k]) / Sqrt(c[k] + 0.1L);
-    b[k + 1] = Sin(kPi * b[k]) / Sqrt(c[k] + 0.1L);
-    c[k + 1] = Sqrt(Sq(a[k]) + Sq(b[k]) + 0.01L);
+    a[k + 1] = Sin(kPi * a[k]) / Sqrt(c[k] + 0.1_x);
+    b[k + 1] = Sin(kPi * b[k]) / Sqrt(c[k] + 0.1_x);
+    c[k + 1] = Sqrt(Sq(a[k]) + Sq(b[k]) + 0.01_x);
   }
   return {c[3], c[2], c[1]};
 }
@@ -128,11 +128,11 @@ V Pattern29Or30(bool p30, ext X, ext Y, PatternScratch& g) {
     a[0] = Abs(Sin(k2Pi * X));
     b[0] = Abs(Sin(k2Pi * Y));
   }
-  c[0] = 0.5L * Ln(Sq(a[0]) + Sq(b[0]) + 0.01L);
+  c[0] = 0.5_x * Ln(Sq(a[0]) + Sq(b[0]) + 0.01_x);
   for (int k = 0; k < 3; ++k) {
     a[k + 1] = Sq(a[k]) + (Sq(a[0]) - Sq(b[0]) - Sq(c[0]));
-    b[k + 1] = 2.0L * a[0] * b[0] * c[0] + b[k];
-    c[k + 1] = 0.3L * Ln(Sq(a[k + 1]) * Sq(b[k + 1]) + 0.001L);
+    b[k + 1] = 2.0_x * a[0] * b[0] * c[0] + b[k];
+    c[k + 1] = 0.3_x * Ln(Sq(a[k + 1]) * Sq(b[k + 1]) + 0.001_x);
   }
   if (p30) return {c[3], c[2], c[1]};
   return {Sin(c[3]), Sin(c[2]), Sin(c[1])};
@@ -146,31 +146,31 @@ bool ComputePattern(std::int32_t algoritm, ext X, ext Y, ext R, const PatternCon
     case 1: out = Pattern1(X, Y, R, g); return true;
     case 3: out = Pattern3(X, Y, R, g); return true;
     case 5:
-      out = {Sin(k2Pi * Y) * Cos(kPi * X) + Sin(k4Pi * R) / 2.0L,
-             Sin(k2Pi * X) * Sin(kPi * Y) + Sin(k4Pi * X) / 2.0L,
-             Cos(kPi * Y) + Sin(k4Pi * Y) / 2.0L};
+      out = {Sin(k2Pi * Y) * Cos(kPi * X) + Sin(k4Pi * R) / 2.0_x,
+             Sin(k2Pi * X) * Sin(kPi * Y) + Sin(k4Pi * X) / 2.0_x,
+             Cos(kPi * Y) + Sin(k4Pi * Y) / 2.0_x};
       return true;
     case 6:
-      out = {Sin(k2Pi * Y) * Cos(k2Pi * X) + Sin(k6Pi * X) / 4.0L,
-             Sin(k2Pi * X) * Sin(k2Pi * Y) + Sin(k8Pi * Y) / 4.0L,
-             Cos(kPi * Y) + Sin(k10Pi * R) / 4.0L};
+      out = {Sin(k2Pi * Y) * Cos(k2Pi * X) + Sin(k6Pi * X) / 4.0_x,
+             Sin(k2Pi * X) * Sin(k2Pi * Y) + Sin(k8Pi * Y) / 4.0_x,
+             Cos(kPi * Y) + Sin(k10Pi * R) / 4.0_x};
       return true;
     case 7: out = {Y * Cos(kPi * X), Y * Sin(kPi * X), Cos(kPi * Y)}; return true;
     case 8:
-      out = {Sin(Cos(kPi * X) + Sin(k8Pi * Y) / 5.0L), Sin(Sin(kPi * X) + Sin(k6Pi * Y) / 5.0L),
-             Sin(Cos(k2Pi * Y) + Sin(k5Pi * X) / 5.0L)};
+      out = {Sin(Cos(kPi * X) + Sin(k8Pi * Y) / 5.0_x), Sin(Sin(kPi * X) + Sin(k6Pi * Y) / 5.0_x),
+             Sin(Cos(k2Pi * Y) + Sin(k5Pi * X) / 5.0_x)};
       return true;
     case 9: out = Waves(X, Y, R, kPi, kPi, kPi, kPi, kPi); return true;
     case 10:
-      out = {Sq(Sin(k2Pi * X)) + Sq(Sin(k5Pi * R)) / 3.0L,
-             Sq(Sin(k2Pi * Y)) + Sq(Sin(k5Pi * X)) / 3.0L,
-             Sq(Sin(k2Pi * R)) + Sq(Sin(k5Pi * Y)) / 3.0L};
+      out = {Sq(Sin(k2Pi * X)) + Sq(Sin(k5Pi * R)) / 3.0_x,
+             Sq(Sin(k2Pi * Y)) + Sq(Sin(k5Pi * X)) / 3.0_x,
+             Sq(Sin(k2Pi * R)) + Sq(Sin(k5Pi * Y)) / 3.0_x};
       return true;
     case 11: out = Waves(X, Y, R, k4Pi, k4Pi, k4Pi, k4Pi, k2Pi); return true;
     case 12:
-      out = {Sq(X) - Sq(2.0L * R) + Sin(k2Pi * R) / 2.0L,
-             Sq(Y) - Sq(2.0L * X) + Sin(k2Pi * X) / 2.0L,
-             Sq(R) - Sq(2.0L * Y) + Sin(k2Pi * Y) / 2.0L};
+      out = {Sq(X) - Sq(2.0_x * R) + Sin(k2Pi * R) / 2.0_x,
+             Sq(Y) - Sq(2.0_x * X) + Sin(k2Pi * X) / 2.0_x,
+             Sq(R) - Sq(2.0_x * Y) + Sin(k2Pi * Y) / 2.0_x};
       return true;
     case 13: out = Waves(X, Y, R, k2Pi, k2Pi, k2Pi, k2Pi, k2Pi); return true;
     case 14: out = Waves(X, Y, R, k2Pi, kPi, k4Pi, k3Pi, k5Pi); return true;
@@ -185,39 +185,39 @@ bool ComputePattern(std::int32_t algoritm, ext X, ext Y, ext R, const PatternCon
       return true;
     case 17: {
       auto f = [](ext t, ext u) {
-        return (u + Abs(Sin(k2Pi * t))) / (Abs(Sin(kPi * t)) + Sq(Cos(k5Pi * t)) + 0.0001L);
+        return (u + Abs(Sin(k2Pi * t))) / (Abs(Sin(kPi * t)) + Sq(Cos(k5Pi * t)) + 0.0001_x);
       };
       out = {f(X, Abs(X)), f(Y, Abs(Y)), f(R, R)};
       return true;
     }
     case 18:
-      out = {Abs(Cos(k2Pi * X)) / Sqrt(Abs(Sin(k4Pi * R)) + 0.1L),
-             Abs(Cos(k2Pi * Y)) / Sqrt(Abs(Sin(k4Pi * X)) + 0.1L),
-             Abs(Cos(k2Pi * R)) / Sqrt(Abs(Sin(k4Pi * Y)) + 0.1L)};
+      out = {Abs(Cos(k2Pi * X)) / Sqrt(Abs(Sin(k4Pi * R)) + 0.1_x),
+             Abs(Cos(k2Pi * Y)) / Sqrt(Abs(Sin(k4Pi * X)) + 0.1_x),
+             Abs(Cos(k2Pi * R)) / Sqrt(Abs(Sin(k4Pi * Y)) + 0.1_x)};
       return true;
     case 19:
-      out = {Abs(Cos(k4Pi * X)) / Sqrt(2.0L * R + 0.1L),
-             Abs(Cos(k4Pi * Y)) / Sqrt(Abs(2.0L * X) + 0.1L),
-             Abs(Cos(k4Pi * R)) / Sqrt(Abs(2.0L * Y) + 0.1L)};
+      out = {Abs(Cos(k4Pi * X)) / Sqrt(2.0_x * R + 0.1_x),
+             Abs(Cos(k4Pi * Y)) / Sqrt(Abs(2.0_x * X) + 0.1_x),
+             Abs(Cos(k4Pi * R)) / Sqrt(Abs(2.0_x * Y) + 0.1_x)};
       return true;
     case 20:
-      out = {Sin(Abs(14.0L * X) / Sqrt(2.0L * R + 0.1L)),
-             Sin(Abs(14.0L * Y) / Sqrt(Abs(2.0L * X) + 0.1L)),
-             Sin(14.0L * R / Sqrt(Abs(2.0L * Y) + 0.1L))};
+      out = {Sin(Abs(14.0_x * X) / Sqrt(2.0_x * R + 0.1_x)),
+             Sin(Abs(14.0_x * Y) / Sqrt(Abs(2.0_x * X) + 0.1_x)),
+             Sin(14.0_x * R / Sqrt(Abs(2.0_x * Y) + 0.1_x))};
       return true;
     case 21: out = Pattern21Or22(false, X, Y, R, ctx, g); return true;
     case 22: out = Pattern21Or22(true, X, Y, R, ctx, g); return true;
     case 23: out = Pattern23(X, Y, R, g); return true;
     case 24: out = Pattern24(X, Y, R, g); return true;
     case 25:
-      out = {2.0L * Cos(kPi * X) * Sin(k2Pi * Y) + Sin(k4Pi * R) / 2.0L,
-             Abs(2.0L * Sin(k2Pi * X) * Sin(kPi * Y) + Sin(k4Pi * X) / 2.0L),
-             Abs(2.0L * Cos(kPi * R) + Sin(k4Pi * Y) / 2.0L)};
+      out = {2.0_x * Cos(kPi * X) * Sin(k2Pi * Y) + Sin(k4Pi * R) / 2.0_x,
+             Abs(2.0_x * Sin(k2Pi * X) * Sin(kPi * Y) + Sin(k4Pi * X) / 2.0_x),
+             Abs(2.0_x * Cos(kPi * R) + Sin(k4Pi * Y) / 2.0_x)};
       return true;
     case 26: out = Pattern26(X, Y, g); return true;
     case 27: {
       auto f = [](ext t, ext u) {
-        return (u + Abs(Sin(k2Pi * t))) - (u + Abs(Cos(k5Pi * t))) / 2.0L;
+        return (u + Abs(Sin(k2Pi * t))) - (u + Abs(Cos(k5Pi * t))) / 2.0_x;
       };
       out = {f(X, Abs(X)), f(Y, Abs(Y)), f(R, R)};
       return true;

@@ -32,9 +32,18 @@ bool PollFor(Ready ready) {
   }
 }
 
+// A WebAssembly build without shared memory cannot start a thread; there
+// the caller does all the work.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kCanStartThreads = false;
+#else
+constexpr bool kCanStartThreads = true;
+#endif
+
 }  // namespace
 
 WorkerPool::WorkerPool(int threads) {
+  if (!kCanStartThreads) threads = 1;
   for (int w = 1; w < threads; ++w) workers_.emplace_back([this, w] { WorkerLoop(w); });
 }
 
@@ -48,6 +57,7 @@ WorkerPool::~WorkerPool() {
 }
 
 int WorkerPool::HardwareThreads() {
+  if (!kCanStartThreads) return 1;
   const unsigned n = std::thread::hardware_concurrency();
   return n == 0 ? 1 : static_cast<int>(n);
 }

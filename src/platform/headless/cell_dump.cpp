@@ -15,7 +15,7 @@ namespace {
 // glibc and MinGW's own stdio (__USE_MINGW_ANSI_STDIO) both print long
 // double exactly; the system C library of Windows would not.
 int PrintExt(char* buf, std::size_t size, ext value) {
-  return std::snprintf(buf, size, "%.21Lg", value);
+  return std::snprintf(buf, size, "%.21Lg", static_cast<long double>(value));
 }
 
 }  // namespace

@@ -16,10 +16,10 @@ namespace {
 // 0.0022, each wave a sum of at most two sines), with room to spare, and
 // keep pattern 21's and 22's first denominator (1 - 1/3 + PhaseC/12) above
 // one half.
-constexpr ext kPhaseMin = -1.0L;
-constexpr ext kPhaseMax = 8.0L;
-constexpr ext kRateLimit = 0.1L;
-constexpr ext kWaveLimit = 2.0L;
+constexpr ext kPhaseMin = -1.0_x;
+constexpr ext kPhaseMax = 8.0_x;
+constexpr ext kRateLimit = 0.1_x;
+constexpr ext kWaveLimit = 2.0_x;
 
 constexpr std::int32_t kMaxPicture = 8192;
 constexpr std::int32_t kMaxFrames = 1000000;
