@@ -134,7 +134,7 @@ class ExtendedPrecisionScope {
   ExtendedPrecisionScope& operator=(const ExtendedPrecisionScope&) = delete;
 
  private:
-  std::uint16_t saved_ = 0;
+  [[maybe_unused]] std::uint16_t saved_ = 0;  // x87 builds only
 };
 
 // The x87 control word as it stands (0 where there is no x87).

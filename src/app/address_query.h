@@ -1,0 +1,27 @@
+// The settings in a page's address: the query a shared link carries, and
+// the rule that reads one back. Pure, so the browser shell and the unit
+// tests apply the same rule.
+#pragma once
+
+#include <string>
+
+#include "settings/saver_settings.h"
+
+namespace velorin {
+
+// The six settings a page shows, in the table's order, as
+// "?speed=S&effects=E&fractal=F&detail=D&color=C&random=R" (random 1 or 0).
+// Displays is not part of it: a page has one picture.
+std::string QueryFromSettings(const SaverSettings& settings);
+
+// Reads a query (with or without its leading '?'; a '#' ends it) into
+// settings. Each of the six starts at the table's default; a key names a
+// setting by its option. Unknown keys, and keys without '=', are ignored; a
+// value that is not a whole decimal number (an optional sign, then digits
+// only) leaves the default; a number outside the range is brought to its
+// nearest end, however many digits it has; random is on for any non-zero
+// number. When a key comes more than once the last one holds, as it would
+// after a later edit of the address.
+SaverSettings SettingsFromQuery(const std::string& query);
+
+}  // namespace velorin
