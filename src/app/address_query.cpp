@@ -32,6 +32,23 @@ std::optional<std::int32_t> WholeNumber(const std::string& text) {
       std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
+// Calls use(key, value) for each key=value pair of a query, in order (with
+// or without its leading '?'; a '#' ends it; a pair without '=' is skipped).
+template <class Use>
+void ForEachPair(const std::string& query, Use use) {
+  std::string text = query.substr(0, query.find('#'));
+  if (!text.empty() && text[0] == '?') text.erase(0, 1);
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('&', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string pair = text.substr(start, end - start);
+    start = end + 1;
+    const std::size_t eq = pair.find('=');
+    if (eq != std::string::npos) use(pair.substr(0, eq), pair.substr(eq + 1));
+  }
+}
+
 }  // namespace
 
 std::string QueryFromSettings(const SaverSettings& settings) {
@@ -48,20 +65,10 @@ std::string QueryFromSettings(const SaverSettings& settings) {
 
 SaverSettings SettingsFromQuery(const std::string& query) {
   SaverSettings settings = DefaultSettings();
-
-  std::string text = query.substr(0, query.find('#'));
-  if (!text.empty() && text[0] == '?') text.erase(0, 1);
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find('&', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string pair = text.substr(start, end - start);
-    start = end + 1;
-    const std::size_t eq = pair.find('=');
-    if (eq == std::string::npos) continue;
-    const SettingSpec* entry = FindSettingByOption(pair.substr(0, eq));
-    if (entry == nullptr || !OnPage(*entry)) continue;
-    const std::optional<std::int32_t> value = WholeNumber(pair.substr(eq + 1));
+  ForEachPair(query, [&settings](const std::string& key, const std::string& text) {
+    const SettingSpec* entry = FindSettingByOption(key);
+    if (entry == nullptr || !OnPage(*entry)) return;
+    const std::optional<std::int32_t> value = WholeNumber(text);
     if (!value) {
       SetSetting(settings, entry->field, entry->defaultValue);
     } else if (entry->IsFlag()) {
@@ -69,8 +76,26 @@ SaverSettings SettingsFromQuery(const std::string& query) {
     } else {
       SetSetting(settings, entry->field, std::clamp(*value, entry->low, entry->high));
     }
-  }
+  });
   return settings;
+}
+
+std::optional<std::uint64_t> SeedFromQuery(const std::string& query) {
+  std::optional<std::uint64_t> seed;
+  ForEachPair(query, [&seed](const std::string& key, const std::string& text) {
+    if (key != "seed") return;
+    seed.reset();
+    if (text.empty() || text.size() > 20) return;
+    std::uint64_t value = 0;
+    for (char c : text) {
+      if (c < '0' || c > '9') return;
+      const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
+      if (value > (UINT64_MAX - digit) / 10) return;  // beyond 2^64 - 1
+      value = value * 10 + digit;
+    }
+    seed = value;
+  });
+  return seed;
 }
 
 }  // namespace velorin

@@ -3,6 +3,8 @@
 // tests apply the same rule.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "settings/saver_settings.h"
@@ -23,5 +25,12 @@ std::string QueryFromSettings(const SaverSettings& settings);
 // number. When a key comes more than once the last one holds, as it would
 // after a later edit of the address.
 SaverSettings SettingsFromQuery(const std::string& query);
+
+// The random source's seed a hand-made address may name (seed=N, a whole
+// number 0..2^64-1), so that a picture can be reproduced exactly, for a bug
+// report or a test; nothing when it names none or a bad one (the last
+// seed= holds). The page never writes it: a shared link shows the settings,
+// and each visit its own picture, as the saver does at each start.
+std::optional<std::uint64_t> SeedFromQuery(const std::string& query);
 
 }  // namespace velorin

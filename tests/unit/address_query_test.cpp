@@ -108,5 +108,34 @@ TEST(AddressQuery, AHostileQueryGivesSettingsAUserCouldChoose) {
     EXPECT_TRUE(InRange(entry, GetSetting(s, entry.field))) << entry.option;
 }
 
+TEST(AddressQuery, ASeedIsReadOnlyWhenItIsAWholeNumberThatFits) {
+  const struct {
+    const char* query;
+    std::optional<std::uint64_t> want;
+  } cases[] = {
+      {"?speed=0&seed=7", 7},
+      {"seed=0", 0},
+      {"?seed=18446744073709551615", UINT64_MAX},
+      {"?seed=18446744073709551616", std::nullopt},  // 2^64
+      {"?seed=99999999999999999999", std::nullopt},
+      {"?seed=-1", std::nullopt},
+      {"?seed=+1", std::nullopt},
+      {"?seed=1e3", std::nullopt},
+      {"?seed=", std::nullopt},
+      {"?seed", std::nullopt},
+      {"?Seed=5", std::nullopt},
+      {"?seed=5&seed=x", std::nullopt},  // the last one holds
+      {"?seed=x&seed=5", 5},
+      {"?fractal=3#seed=5", std::nullopt},
+      {"?speed=50&fractal=3&random=0", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.query);
+    EXPECT_EQ(SeedFromQuery(c.query), c.want);
+  }
+  // A seed is not a setting: the settings read are the same without it.
+  ExpectSix(SettingsFromQuery("?seed=9&fractal=4"), {50, 4, 4, 18, 3, 1});
+}
+
 }  // namespace
 }  // namespace velorin

@@ -232,8 +232,8 @@ EMSCRIPTEN_KEEPALIVE int velorin_setting_is_flag(int i) {
 }
 
 // Starts the picture on the canvas #saver of width x height pixels with the
-// settings an address query gives (the address rule), a clock seed and the
-// full-screen sizing rule. 1 when the canvas has a WebGL context, else 0.
+// settings an address query gives (the address rule), the seed it names or
+// else a clock seed, and the full-screen sizing rule. 1 when the canvas has a WebGL context, else 0.
 EMSCRIPTEN_KEEPALIVE int velorin_start(int width, int height, const char* query) {
   page = std::make_unique<velorin::Page>();
   if (!velorin::CreateContext(*page)) {
@@ -245,7 +245,7 @@ EMSCRIPTEN_KEEPALIVE int velorin_start(int width, int height, const char* query)
   start.rule = velorin::SizingRule::FullScreen;
   start.viewWidth = std::max(1, width);
   start.viewHeight = std::max(1, height);
-  start.seed = velorin::ClockSeed();
+  start.seed = velorin::SeedFromQuery(query ? query : "").value_or(velorin::ClockSeed());
   page->width = start.viewWidth;
   page->height = start.viewHeight;
   page->session.Start(start);
