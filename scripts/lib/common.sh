@@ -18,8 +18,10 @@ PKGS_WIN=(mingw-w64 x11-xserver-utils g++-mingw-w64-x86-64-posix g++-mingw-w64-i
 PKGS_WIN_I386=(wine32:i386 libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386
                libxcomposite1:i386 libxrender1:i386 libxrandr2:i386 libxinerama1:i386
                libxi6:i386 libxcursor1:i386 libxfixes3:i386)
-# The web page: the core compiled to WebAssembly.
+# The web page: the core compiled to WebAssembly (emcc brings Node). Its
+# tests drive a headless browser.
 PKGS_WEB=(emscripten)
+PKGS_WEB_TEST=(chromium)
 # scripts/package and its tests: the installers, the .deb and its checks.
 PKGS_PACKAGE=(nsis zip unzip dpkg-dev lintian file osslsigncode openssl python3-yaml)
 
@@ -96,7 +98,7 @@ ensure_linux_packages() {
 }
 
 ensure_all_packages() {
-  ensure_packages "${PKGS_CORE[@]}" "${PKGS_GL[@]}" "${PKGS_X11[@]}" "${PKGS_WIN[@]}" "${PKGS_WEB[@]}" "${PKGS_PACKAGE[@]}"
+  ensure_packages "${PKGS_CORE[@]}" "${PKGS_GL[@]}" "${PKGS_X11[@]}" "${PKGS_WIN[@]}" "${PKGS_WEB[@]}" "${PKGS_WEB_TEST[@]}" "${PKGS_PACKAGE[@]}"
   # Some virtual machines' kernels refuse 32-bit programs; there 32-bit Wine
   # cannot start, and installing it would only make Debian's `wine` command
   # pick a loader that fails.
