@@ -147,6 +147,10 @@
     const hooks = {
       ready: false,
       frames: 0,
+      // Milliseconds spent on the frames drawn so far, for the benchmark:
+      // the session's frames in WebAssembly, and the WebGL calls.
+      frameMs() { return call('frame_time_ms', 0); },
+      handOverMs() { return call('frame_time_ms', 1); },
       settings() {
         const out = {};
         for (const s of table) out[s.option] = call('setting', s.index);

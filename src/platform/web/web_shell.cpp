@@ -119,6 +119,8 @@ struct Page {
   int width = 0;
   int height = 0;
   std::string query;  // the last one handed to the page
+  double frameMs = 0;     // velorin_frame_time_ms
+  double handOverMs = 0;
 };
 
 std::unique_ptr<Page> page;
@@ -294,8 +296,26 @@ EMSCRIPTEN_KEEPALIVE int velorin_grid_cols() { return page ? page->session.State
 // One frame: cleared, then the session's chunks drawn as they are made.
 EMSCRIPTEN_KEEPALIVE void velorin_tick() {
   if (!page) return;
+  velorin::Page& p = *page;
+  const double began = emscripten_get_now();
+  double handOver = 0;
   glClear(GL_COLOR_BUFFER_BIT);
-  page->session.FrameInChunks([](const velorin::VertexChunk& chunk) { velorin::DrawChunk(chunk); });
+  p.session.FrameInChunks([&handOver](const velorin::VertexChunk& chunk) {
+    const double t = emscripten_get_now();
+    velorin::DrawChunk(chunk);
+    handOver += emscripten_get_now() - t;
+  });
+  p.frameMs += emscripten_get_now() - began - handOver;
+  p.handOverMs += handOver;
+}
+
+// Milliseconds spent so far: which 0, the session's frames in WebAssembly
+// (the per-point pass and the recording of the chunks; the pool has no
+// threads, so this is all of it); which 1, the WebGL calls that hand the
+// chunks over. For the benchmark.
+EMSCRIPTEN_KEEPALIVE double velorin_frame_time_ms(int which) {
+  if (!page) return 0;
+  return which == 0 ? page->frameMs : page->handOverMs;
 }
 
 }  // extern "C"
