@@ -19,9 +19,9 @@ PKGS_WIN_I386=(wine32:i386 libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386
                libxcomposite1:i386 libxrender1:i386 libxrandr2:i386 libxinerama1:i386
                libxi6:i386 libxcursor1:i386 libxfixes3:i386)
 # The web page: the core compiled to WebAssembly (emcc brings Node). Its
-# tests drive a headless browser.
+# tests drive a headless browser and check the static server (curl, ss).
 PKGS_WEB=(emscripten)
-PKGS_WEB_TEST=(chromium)
+PKGS_WEB_TEST=(chromium curl iproute2)
 # scripts/package and its tests: the installers, the .deb and its checks.
 PKGS_PACKAGE=(nsis zip unzip dpkg-dev lintian file osslsigncode openssl python3-yaml)
 
