@@ -4,14 +4,12 @@
 #include <cstdint>
 #include <optional>
 
+#include "app/options_table.h"
 #include "settings/settings_table.h"
 
 namespace velorin {
 
 namespace {
-
-// The fields a page shows, in the table's (and the address's) order.
-bool OnPage(const SettingSpec& entry) { return entry.field != kFieldDisplays; }
 
 // A whole decimal number, saturated to the int32 range so that a long run
 // of digits still clamps to the right end; nothing for anything else.
@@ -51,14 +49,23 @@ void ForEachPair(const std::string& query, Use use) {
 
 }  // namespace
 
+const std::vector<const SettingSpec*>& PageSettings() {
+  static const std::vector<const SettingSpec*> page = [] {
+    std::vector<const SettingSpec*> entries;
+    for (const SettingSpec& entry : kSettingsTable)
+      if (entry.field != kFieldDisplays) entries.push_back(&entry);
+    return entries;
+  }();
+  return page;
+}
+
 std::string QueryFromSettings(const SaverSettings& settings) {
   std::string query;
-  for (const SettingSpec& entry : kSettingsTable) {
-    if (!OnPage(entry)) continue;
+  for (const SettingSpec* entry : PageSettings()) {
     query += query.empty() ? "?" : "&";
-    query += entry.option;
+    query += entry->option;
     query += '=';
-    query += std::to_string(GetSetting(settings, entry.field));
+    query += std::to_string(GetSetting(settings, entry->field));
   }
   return query;
 }
@@ -67,15 +74,9 @@ SaverSettings SettingsFromQuery(const std::string& query) {
   SaverSettings settings = DefaultSettings();
   ForEachPair(query, [&settings](const std::string& key, const std::string& text) {
     const SettingSpec* entry = FindSettingByOption(key);
-    if (entry == nullptr || !OnPage(*entry)) return;
+    if (entry == nullptr || entry->field == kFieldDisplays) return;
     const std::optional<std::int32_t> value = WholeNumber(text);
-    if (!value) {
-      SetSetting(settings, entry->field, entry->defaultValue);
-    } else if (entry->IsFlag()) {
-      SetSetting(settings, entry->field, *value != 0 ? 1 : 0);
-    } else {
-      SetSetting(settings, entry->field, std::clamp(*value, entry->low, entry->high));
-    }
+    SetSetting(settings, entry->field, value ? ClampToRange(*entry, *value) : entry->defaultValue);
   });
   return settings;
 }
@@ -84,16 +85,8 @@ std::optional<std::uint64_t> SeedFromQuery(const std::string& query) {
   std::optional<std::uint64_t> seed;
   ForEachPair(query, [&seed](const std::string& key, const std::string& text) {
     if (key != "seed") return;
-    seed.reset();
-    if (text.empty() || text.size() > 20) return;
     std::uint64_t value = 0;
-    for (char c : text) {
-      if (c < '0' || c > '9') return;
-      const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
-      if (value > (UINT64_MAX - digit) / 10) return;  // beyond 2^64 - 1
-      value = value * 10 + digit;
-    }
-    seed = value;
+    seed = ParseUnsigned(text, value) ? std::optional<std::uint64_t>(value) : std::nullopt;
   });
   return seed;
 }

@@ -7,9 +7,17 @@
 #include <optional>
 #include <string>
 
+#include <vector>
+
 #include "settings/saver_settings.h"
 
 namespace velorin {
+
+struct SettingSpec;
+
+// The settings a page shows and its address carries: the table's entries but
+// Displays (a page has one picture), in the table's order.
+const std::vector<const SettingSpec*>& PageSettings();
 
 // The six settings a page shows, in the table's order, as
 // "?speed=S&effects=E&fractal=F&detail=D&color=C&random=R" (random 1 or 0).

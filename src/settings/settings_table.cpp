@@ -53,10 +53,15 @@ bool InRange(const SettingSpec& entry, std::int32_t value) {
   return value >= entry.low && value <= entry.high;
 }
 
+std::int32_t ClampToRange(const SettingSpec& entry, std::int32_t value) {
+  if (entry.IsFlag()) return value != 0 ? 1 : 0;
+  return std::clamp(value, entry.low, entry.high);
+}
+
 void ClampToRanges(SaverSettings& settings) {
   for (const SettingSpec& entry : kSettingsTable) {
     if (entry.IsFlag()) continue;
-    settings.*entry.number = std::clamp(settings.*entry.number, entry.low, entry.high);
+    settings.*entry.number = ClampToRange(entry, settings.*entry.number);
   }
 }
 

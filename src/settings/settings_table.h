@@ -55,6 +55,10 @@ void SetSetting(SaverSettings& settings, SettingsField field, std::int32_t value
 // Whether a value is one a user may choose.
 bool InRange(const SettingSpec& entry, std::int32_t value);
 
+// A value brought into the range a user may choose from: a number clamped
+// to it, a flag to 1 for any non-zero value, else 0.
+std::int32_t ClampToRange(const SettingSpec& entry, std::int32_t value);
+
 // Every number brought into the range a user may choose from (values
 // outside come only from an edited store); the flag is left as it is.
 void ClampToRanges(SaverSettings& settings);

@@ -80,17 +80,8 @@ void main() { gl_FragColor = vec4(vColour, 1.0); }
 
 enum Attribute : GLuint { kNormal = 0, kColour = 1, kPos = 2 };
 
-// The settings a page shows: the table's entries but Displays (a page has
-// one picture), in the table's order.
-std::vector<const SettingSpec*> PageSettings() {
-  std::vector<const SettingSpec*> page;
-  for (const SettingSpec& entry : kSettingsTable)
-    if (entry.field != kFieldDisplays) page.push_back(&entry);
-  return page;
-}
-
 const SettingSpec* PageSetting(int index) {
-  static const std::vector<const SettingSpec*> page = PageSettings();
+  const std::vector<const SettingSpec*>& page = PageSettings();
   return index >= 0 && index < static_cast<int>(page.size()) ? page[index] : nullptr;
 }
 
@@ -156,8 +147,18 @@ bool CreateContext(Page& p) {
     return false;
   }
   glUseProgram(p.program);
+  // One buffer, refilled for each chunk: the attributes point into it once
+  // and for all, since refilling keeps the buffer object they name.
+  static_assert(sizeof(ArrayVertex) == 36, "interleaved normal, colour, position as float32");
+  const GLsizei stride = sizeof(ArrayVertex);
   glGenBuffers(1, &p.buffer);
   glBindBuffer(GL_ARRAY_BUFFER, p.buffer);
+  glVertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<const void*>(offsetof(ArrayVertex, normal)));
+  glVertexAttribPointer(kColour, 3, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<const void*>(offsetof(ArrayVertex, colour)));
+  glVertexAttribPointer(kPos, 3, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<const void*>(offsetof(ArrayVertex, pos)));
   glEnableVertexAttribArray(kNormal);
   glEnableVertexAttribArray(kColour);
   glEnableVertexAttribArray(kPos);
@@ -176,16 +177,8 @@ bool CreateContext(Page& p) {
 // clipping only helps a GL 1.1 software driver; here every draw is a call
 // out to JavaScript, so fewer are better.
 void DrawChunk(const VertexChunk& chunk) {
-  static_assert(sizeof(ArrayVertex) == 36, "interleaved normal, colour, position as float32");
-  const GLsizei stride = sizeof(ArrayVertex);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(chunk.VertexCount() * stride),
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(chunk.VertexCount() * sizeof(ArrayVertex)),
                chunk.Vertices(), GL_STREAM_DRAW);
-  glVertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<const void*>(offsetof(ArrayVertex, normal)));
-  glVertexAttribPointer(kColour, 3, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<const void*>(offsetof(ArrayVertex, colour)));
-  glVertexAttribPointer(kPos, 3, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<const void*>(offsetof(ArrayVertex, pos)));
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(chunk.VertexCount()));
 }
 
@@ -272,8 +265,7 @@ EMSCRIPTEN_KEEPALIVE void velorin_resize(int width, int height) {
 EMSCRIPTEN_KEEPALIVE int velorin_change_setting(int i, int value) {
   const SettingSpec* e = PageSetting(i);
   if (!page || !e) return 0;
-  value = e->IsFlag() ? (value != 0 ? 1 : 0) : std::clamp(value, e->low, e->high);
-  page->session.ChangeSetting(e->field, value);
+  page->session.ChangeSetting(e->field, velorin::ClampToRange(*e, value));
   return velorin::GetSetting(page->session.Settings(), e->field);
 }
 

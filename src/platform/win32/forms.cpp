@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/win32/make_window.h"
+#include "platform/win32/system_library.h"
 
 namespace velorin::win32 {
 
@@ -22,10 +23,7 @@ RECT OuterRect(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, in
 // window keeps the process's awareness.
 void MakeThreadDpiUnaware() {
   using SetContext = void*(WINAPI*)(void*);
-  HMODULE user32 = GetModuleHandleA("user32.dll");
-  if (user32 == nullptr) return;
-  auto set = reinterpret_cast<SetContext>(
-      reinterpret_cast<void*>(GetProcAddress(user32, "SetThreadDpiAwarenessContext")));
+  const auto set = SystemFunction<SetContext>("user32.dll", "SetThreadDpiAwarenessContext");
   if (set != nullptr) set(reinterpret_cast<void*>(static_cast<INT_PTR>(-1)));  // UNAWARE
 }
 

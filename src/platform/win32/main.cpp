@@ -15,6 +15,7 @@
 #include "platform/win32/saver_desk.h"
 #include "platform/win32/settings_window.h"
 #include "platform/win32/system_gl.h"
+#include "platform/win32/system_library.h"
 
 using namespace velorin;
 using namespace velorin::win32;
@@ -26,11 +27,7 @@ namespace {
 // Downloads folder, say). Unpatched Windows 7 lacks the first call.
 void KeepLibrarySearchInSystemFolder() {
   using SetDefaultDirs = BOOL(WINAPI*)(DWORD);
-  HMODULE kernel = GetModuleHandleA("kernel32.dll");
-  auto set = kernel == nullptr
-                 ? nullptr
-                 : reinterpret_cast<SetDefaultDirs>(
-                       reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
+  const auto set = SystemFunction<SetDefaultDirs>("kernel32.dll", "SetDefaultDllDirectories");
   if (set == nullptr || !set(LOAD_LIBRARY_SEARCH_SYSTEM32)) SetDllDirectoryW(L"");
 }
 

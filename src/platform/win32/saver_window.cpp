@@ -4,6 +4,7 @@
 
 #include "platform/win32/fpu_guard.h"
 #include "platform/win32/saver_desk.h"
+#include "platform/win32/system_library.h"
 
 namespace velorin::win32 {
 
@@ -16,16 +17,6 @@ const GUID kConsoleDisplayState = {
 const GUID kMonitorPowerOn = {
     0x02731015, 0x4510, 0x4526, {0x99, 0xe6, 0xe5, 0xa1, 0x7e, 0xbd, 0x1a, 0xea}};
 constexpr int kDisplayOff = 0;
-
-// Resolved at run time: systems before Vista lack the calls, and the saver
-// must still start there.
-template <class F>
-F User32Function(const char* name) {
-  HMODULE user32 = GetModuleHandleA("user32.dll");
-  return user32 == nullptr
-             ? nullptr
-             : reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(user32, name)));
-}
 
 FormDesign SaverDesign(bool main) {
   FormDesign d;
@@ -66,7 +57,7 @@ void SaverWindow::FormCreate() {
 
 void SaverWindow::WatchDisplayPower() {
   using Register = void*(WINAPI*)(HANDLE, const GUID*, DWORD);
-  const auto reg = User32Function<Register>("RegisterPowerSettingNotification");
+  const auto reg = SystemFunction<Register>("user32.dll", "RegisterPowerSettingNotification");
   if (reg == nullptr) return;
   // The system sends the current state right after; DisplayPowerIs takes it.
   powerNotice_ = reg(Handle(), &kConsoleDisplayState, DEVICE_NOTIFY_WINDOW_HANDLE);
@@ -76,7 +67,7 @@ void SaverWindow::WatchDisplayPower() {
 void SaverWindow::StopWatchingDisplayPower() {
   if (powerNotice_ == nullptr) return;
   using Unregister = BOOL(WINAPI*)(void*);
-  if (const auto unreg = User32Function<Unregister>("UnregisterPowerSettingNotification")) {
+  if (const auto unreg = SystemFunction<Unregister>("user32.dll", "UnregisterPowerSettingNotification")) {
     unreg(powerNotice_);
   }
   powerNotice_ = nullptr;

@@ -15,4 +15,15 @@ namespace velorin::win32 {
 // the path is too long, or the library is not there or cannot be loaded.
 HMODULE LoadSystemLibrary(const char* name);
 
+// A function of a system library every process has loaded (kernel32,
+// user32), looked up at run time, so that the saver still starts on a
+// Windows that lacks it: null there.
+template <class F>
+F SystemFunction(const char* module, const char* name) {
+  HMODULE loaded = GetModuleHandleA(module);
+  return loaded == nullptr
+             ? nullptr
+             : reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(loaded, name)));
+}
+
 }  // namespace velorin::win32

@@ -13,6 +13,11 @@
 namespace velorin {
 namespace x11 {
 
+GLXContext CreateSaverContext(Display* dpy, XVisualInfo* visual) {
+  GLXContext context = glXCreateContext(dpy, visual, nullptr, True);
+  return context ? context : glXCreateContext(dpy, visual, nullptr, False);
+}
+
 Window CreateSaverWindow(Display* dpy, const WindowKind& kind, const DeskRect& rect) {
   const int screen = kind.visual->screen;
   XSetWindowAttributes wa = {};
@@ -65,8 +70,7 @@ DeskWindow DeskWindows::OpenWindow(const DeskRect& rect, SaverSession* session, 
     return 0;
   }
   if (session) {
-    s->context = glXCreateContext(dpy_, kind_.visual, nullptr, True);
-    if (!s->context) s->context = glXCreateContext(dpy_, kind_.visual, nullptr, False);
+    s->context = CreateSaverContext(dpy_, kind_.visual);
     if (!s->context || !MakeCurrent(*s)) {
       if (s->context) {
         glXMakeCurrent(dpy_, None, nullptr);

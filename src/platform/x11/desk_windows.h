@@ -28,6 +28,10 @@ struct WindowKind {
 // An unmapped window of ours over `rect` (root pixels), black until drawn.
 Window CreateSaverWindow(Display* dpy, const WindowKind& kind, const DeskRect& rect);
 
+// A GL context of that visual: a direct one where the server allows it,
+// else an indirect one; null when neither can be made.
+GLXContext CreateSaverContext(Display* dpy, XVisualInfo* visual);
+
 class DeskWindows final : public DeskShell {
  public:
   DeskWindows(Display* dpy, const WindowKind& kind, bool doubleBuffer)

@@ -243,8 +243,7 @@ int Saver::Start() {
 
   // A context per window: the viewport and projection are each picture's own.
   for (auto& picture : pictures_) {
-    picture->context = glXCreateContext(dpy_, visual_, nullptr, True);
-    if (!picture->context) picture->context = glXCreateContext(dpy_, visual_, nullptr, False);
+    picture->context = CreateSaverContext(dpy_, visual_);
     if (!picture->context || !MakeCanvas(*picture)) {
       std::fprintf(stderr, "velorin: cannot create an OpenGL context for window 0x%lx\n",
                    static_cast<unsigned long>(picture->window));

@@ -226,6 +226,12 @@ class Page {
   async mouse(type, x, y, extra = {}) {
     await this.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', buttons: type === 'mouseReleased' ? 0 : 1, clickCount: 1, ...extra });
   }
+
+  // A left click at (x, y) in CSS pixels.
+  async click(x, y) {
+    await this.mouse('mousePressed', x, y);
+    await this.mouse('mouseReleased', x, y);
+  }
 }
 
 export function sleep(ms) {

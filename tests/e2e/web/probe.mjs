@@ -363,8 +363,7 @@ async function controls(browser, url) {
   const button = await page.evaluate(`(() => { const r = document.getElementById('fullscreen').getBoundingClientRect();
     return { x: r.left + r.width / 2, y: r.top + r.height / 2, text: document.getElementById('fullscreen').textContent }; })()`);
   await page.mouse('mouseMoved', button.x, button.y, { button: 'none', buttons: 0 });
-  await page.mouse('mousePressed', button.x, button.y);
-  await page.mouse('mouseReleased', button.x, button.y);
+  await page.click(button.x, button.y);
   const full = await poll(() => page.evaluate('document.fullscreenElement !== null'), 5000, 100);
   check('the full-screen button fills the screen', full, 'document.fullscreenElement stayed null');
   if (full) {
@@ -373,8 +372,7 @@ async function controls(browser, url) {
       return t !== button.text ? t : '';
     }, 5000, 100);
     check('the button then offers to leave', text, `it still reads '${button.text}'`);
-    await page.mouse('mousePressed', button.x, button.y);
-    await page.mouse('mouseReleased', button.x, button.y);
+    await page.click(button.x, button.y);
     const left = await poll(() => page.evaluate('document.fullscreenElement === null'), 5000, 100);
     check('a second click leaves full screen', left, 'document.fullscreenElement stayed set');
   }
