@@ -24,9 +24,19 @@ function(_velorin_map_prefix dir)
 endfunction()
 _velorin_map_prefix(${PROJECT_SOURCE_DIR}/src)
 
-set(VELORIN_HOMEPAGE "https://velorin.example.org/" CACHE STRING "Homepage named by the packages")
-set(VELORIN_MAINTAINER "The Velorin developers <velorin@example.org>" CACHE STRING
-    "Maintainer named by the Debian package")
+# The address and maintainer come from packaging/project, their one place.
+function(_velorin_project_value key out)
+  file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/project _line REGEX "^${key}=")
+  list(POP_BACK _line _line)
+  string(REGEX REPLACE "^${key}=" "" _value "${_line}")
+  if(_value STREQUAL "")
+    message(FATAL_ERROR "packaging/project has no ${key}")
+  endif()
+  set(${out} "${_value}" PARENT_SCOPE)
+endfunction()
+_velorin_project_value(HOMEPAGE VELORIN_HOMEPAGE)
+_velorin_project_value(MAINTAINER VELORIN_MAINTAINER)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/project)
 
 set(_pkg_dir ${PROJECT_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${_pkg_dir})

@@ -125,3 +125,12 @@ can_run_i386() {
 }
 
 jobs_count() { nproc 2>/dev/null || echo 2; }
+
+# project_value KEY: a value of packaging/project (the project's address and
+# maintainer), read as text; fails when the key is missing or empty.
+project_value() {
+  local value
+  value="$(sed -n "s/^$1=//p" "$VELORIN_ROOT/packaging/project" | tail -n1)"
+  [ -n "$value" ] || { echo "packaging/project has no $1" >&2; return 1; }
+  printf '%s\n' "$value"
+}
