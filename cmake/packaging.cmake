@@ -50,6 +50,12 @@ if(TARGET velorin)
   file(CREATE_LINK ../${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver/velorin ${_pkg_dir}/velorin SYMBOLIC)
   install(FILES ${_pkg_dir}/velorin DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
+if(TARGET velorin)
+  # MATE's and Xfce's screen savers list the entries of this folder; they
+  # run a command only from the hack folders, where the package puts it.
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/velorin.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers)
+endif()
 if(TARGET velorin-render)
   install(TARGETS velorin-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
@@ -82,7 +88,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${VELORIN_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS xscreensaver)
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver | mate-screensaver")
 set(CPACK_DEBIAN_PACKAGE_ENHANCES xscreensaver)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Summary line, then the long description (CPack indents it).
