@@ -24,6 +24,9 @@ PKGS_WEB=(emscripten)
 PKGS_WEB_TEST=(chromium curl iproute2)
 # scripts/package and its tests: the installers, the .deb and its checks.
 PKGS_PACKAGE=(nsis zip unzip dpkg-dev lintian file osslsigncode openssl python3-yaml)
+# MATE's screen saver running the installed .deb's saver: its daemon, a
+# session bus and the settings store gsettings writes to.
+PKGS_MATE=(mate-screensaver dbus dbus-x11 dconf-gsettings-backend dconf-service)
 
 log() { printf '[velorin] %s\n' "$*" >&2; }
 die() { printf '[velorin] error: %s\n' "$*" >&2; exit 1; }
@@ -98,7 +101,8 @@ ensure_linux_packages() {
 }
 
 ensure_all_packages() {
-  ensure_packages "${PKGS_CORE[@]}" "${PKGS_GL[@]}" "${PKGS_X11[@]}" "${PKGS_WIN[@]}" "${PKGS_WEB[@]}" "${PKGS_WEB_TEST[@]}" "${PKGS_PACKAGE[@]}"
+  ensure_packages "${PKGS_CORE[@]}" "${PKGS_GL[@]}" "${PKGS_X11[@]}" "${PKGS_WIN[@]}" "${PKGS_WEB[@]}" "${PKGS_WEB_TEST[@]}" "${PKGS_PACKAGE[@]}" \
+    "${PKGS_MATE[@]}"
   # Some virtual machines' kernels refuse 32-bit programs; there 32-bit Wine
   # cannot start, and installing it would only make Debian's `wine` command
   # pick a loader that fails.
