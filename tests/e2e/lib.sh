@@ -71,20 +71,26 @@ expect_like() {
   if [[ "$2" == $3 ]]; then pass "$1"; else fail "$1" "got '$2', expected like '$3'"; fi
 }
 # check NAME COMMAND...: passes when the command succeeds. On failure the
-# reason is WHY, a text expanded only then (so it shows the state at the
-# end of a wait), else the command itself. Returns the command's verdict.
+# reason is WHY as the caller set it, a text expanded only then (so it shows
+# the state at the end of a wait), followed by the reason the command itself
+# gave in WHY (a plain text, e.g. the judge's "the grab failed"), else the
+# command itself. Returns the command's verdict.
 WHY=""
 check() {
-  local label_="$1" status why_="$WHY"
+  local label_="$1" status why_="$WHY" reason_
   shift
   WHY=""
   if "$@"; then
     pass "$label_"
     status=0
   else
-    if [ -n "$why_" ]; then fail "$label_" "$(eval "printf '%s' \"$why_\"")"; else fail "$label_" "false: $*"; fi
+    reason_=""
+    [ -z "$why_" ] || reason_="$(eval "printf '%s' \"$why_\"")"
+    if [ -n "$WHY" ]; then reason_="${reason_:+$reason_: }$WHY"; fi
+    fail "$label_" "${reason_:-false: $*}"
     status=1
   fi
+  WHY=""
   return $status
 }
 # measure COMMAND...: a measurement. Prints the command's output when the
@@ -122,6 +128,159 @@ wait_until() {
     fi
     sleep "$E2E_POLL"
   done
+}
+
+# ---------------------------------------------------------------- pictures
+# The one judge of "the picture moves" and "the picture is still" for every
+# suite. Each grab goes into a file emptied first, so a grab that failed can
+# never leave an older picture to be compared; a grab that failed or wrote
+# nothing fails the check at once, with the reason. A GRAB is a command
+# given its arguments and then the file to write (PNM or PNG).
+
+E2E_TOOLS="$VELORIN_ROOT/tests/e2e/tools"
+# pictures_differ A B: 0 when the pictures differ in their pixels, 1 when
+# equal, 2 (a message on stderr) when either is missing, empty or unreadable
+# or their sizes differ.
+pictures_differ() { "$E2E_TOOLS/pictures-differ" "$@"; }
+
+# fresh_grab FILE GRAB [ARG...]: empties FILE, then GRAB ARG... FILE; fails
+# with WHY set when the grab failed or FILE is empty afterwards.
+fresh_grab() {
+  local file="$1" rc=0
+  shift
+  : >"$file" || { WHY="cannot empty $file"; return 1; }
+  "$@" "$file" || rc=$?
+  if [ "$rc" -ne 0 ]; then
+    WHY="the grab failed ($*: status $rc)"
+    return 1
+  fi
+  if [ ! -s "$file" ]; then
+    WHY="the grab wrote nothing ($*)"
+    return 1
+  fi
+}
+
+# Where the judge keeps its grabs: the suite's work_dir, else its own.
+JUDGE_DIR=""
+JUDGE_RUNS=0
+judge_files() {
+  if [ -z "$JUDGE_DIR" ]; then
+    if [ -n "$E2E_WORK" ]; then
+      JUDGE_DIR="$E2E_WORK/judge"
+      mkdir -p "$JUDGE_DIR"
+    else
+      JUDGE_DIR="$(mktemp -d "${TMPDIR:-/tmp}/velorin-judge.XXXXXX")" || die "cannot make a folder for the judge"
+      at_exit rm -rf "$JUDGE_DIR"
+    fi
+  fi
+  JUDGE_RUNS=$((JUDGE_RUNS + 1))
+  JUDGE_A="$JUDGE_DIR/$JUDGE_RUNS.a.pnm"
+  JUDGE_B="$JUDGE_DIR/$JUDGE_RUNS.b.pnm"
+}
+# judge_compare A B: pictures_differ's verdict in JUDGE_DIFFER (0, 1, or 2
+# with WHY set to its message).
+judge_compare() {
+  local err
+  JUDGE_DIFFER=0
+  err="$(pictures_differ "$1" "$2" 2>&1)" || JUDGE_DIFFER=$?
+  [ "$JUDGE_DIFFER" -ne 2 ] || WHY="cannot compare the grabs: ${err:-pictures-differ failed}"
+}
+# judge_deadline SECONDS: the wall-clock end of a wait, in JUDGE_END (ms).
+judge_deadline() { JUDGE_END=$(($(now_ms) + $(awk -v s="$1" 'BEGIN { printf "%d", s * 1000 }'))); }
+
+# pictures_move SECONDS GRAB [ARG...]: true when two fresh grabs, one after
+# the other, differ before SECONDS pass; false with WHY set otherwise.
+pictures_move() {
+  local seconds="$1" grabs=1 last
+  shift
+  judge_files
+  judge_deadline "$seconds"
+  fresh_grab "$JUDGE_A" "$@" || return 1
+  while :; do
+    last=0
+    [ "$(now_ms)" -lt "$JUDGE_END" ] || last=1
+    fresh_grab "$JUDGE_B" "$@" || return 1
+    grabs=$((grabs + 1))
+    judge_compare "$JUDGE_A" "$JUDGE_B"
+    case "$JUDGE_DIFFER" in
+      0) return 0 ;;
+      2) return 1 ;;
+    esac
+    if [ "$last" = 1 ]; then
+      WHY="the picture did not change in $seconds s ($grabs fresh grabs, each equal to the one before)"
+      return 1
+    fi
+    mv -f "$JUDGE_B" "$JUDGE_A"
+    sleep "$E2E_POLL"
+  done
+}
+# judge_moves NAME SECONDS GRAB [ARG...]: the check that the picture moves.
+judge_moves() {
+  local label_="$1"
+  shift
+  check "$label_" pictures_move "$@"
+}
+
+# frames_counted FRAMES: the number FRAMES (a command, evaluated) prints, in
+# FRAMES_NOW; false with WHY set when it fails or prints anything else.
+frames_counted() {
+  local out rc=0
+  out="$(eval "$1" 2>&1)" || rc=$?
+  out="${out%$'\n'}"
+  if [ "$rc" -ne 0 ] || ! [[ "$out" =~ ^[0-9]+$ ]]; then
+    WHY="the frame counter ($1) gave no number: status $rc, '$(printf '%s' "$out" | head -c 80)'"
+    return 1
+  fi
+  FRAMES_NOW="$out"
+}
+# frames_advance FRAMES N: waits (to JUDGE_END) until FRAMES counts N more
+# than when called; false with WHY set when it does not, or gives no number.
+frames_advance() {
+  local from
+  frames_counted "$1" || return 1
+  from="$FRAMES_NOW"
+  while :; do
+    sleep "$E2E_POLL"
+    frames_counted "$1" || return 1
+    [ "$FRAMES_NOW" -lt $((from + $2)) ] || return 0
+    if [ "$(now_ms)" -ge "$JUDGE_END" ]; then
+      WHY="the frame counter did not advance by $2 (from $from to $FRAMES_NOW)"
+      return 1
+    fi
+  done
+}
+# pictures_still SECONDS FRAMES GRAB [ARG...]: true when, once FRAMES has
+# counted two frames (the picture had time to change after what was just
+# done), a fresh grab equals one taken two frames later. With FRAMES "-"
+# (nothing should draw at all), the two grabs are SECONDS apart. False with
+# WHY set otherwise.
+pictures_still() {
+  local seconds="$1" frames="$2"
+  shift 2
+  judge_files
+  judge_deadline "$seconds"
+  if [ "$frames" = - ]; then
+    fresh_grab "$JUDGE_A" "$@" || return 1
+    sleep "$seconds"
+  else
+    frames_advance "$frames" 2 || return 1
+    fresh_grab "$JUDGE_A" "$@" || return 1
+    frames_advance "$frames" 2 || return 1
+  fi
+  fresh_grab "$JUDGE_B" "$@" || return 1
+  judge_compare "$JUDGE_A" "$JUDGE_B"
+  case "$JUDGE_DIFFER" in
+    1) return 0 ;;
+    0) WHY="the picture changed between two fresh grabs" ;;
+  esac
+  return 1
+}
+# judge_still NAME SECONDS FRAMES GRAB [ARG...]: the check that the picture
+# is still.
+judge_still() {
+  local label_="$1"
+  shift
+  check "$label_" pictures_still "$@"
 }
 
 # ---------------------------------------------------------------- retries
