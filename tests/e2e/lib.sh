@@ -42,7 +42,12 @@ E2E_SKIPPED="SKIPPED - "
 E2E_CONTEXT=""
 pass() { PASSED=$((PASSED + 1)); printf '%s%s%s\n' "$E2E_OK" "$E2E_CONTEXT" "$1"; }
 fail() { FAILED=$((FAILED + 1)); printf '%s%s%s: %s\n' "$E2E_FAILED" "$E2E_CONTEXT" "$1" "$2"; }
-skip() { SKIPPED=$((SKIPPED + 1)); printf '%s%s%s: %s\n' "$E2E_SKIPPED" "$E2E_CONTEXT" "$1" "$2"; }
+E2E_SKIPS=()
+skip() {
+  SKIPPED=$((SKIPPED + 1))
+  E2E_SKIPS+=("$E2E_CONTEXT$1: $2")
+  printf '%s%s%s: %s\n' "$E2E_SKIPPED" "$E2E_CONTEXT" "$1" "$2"
+}
 
 # ---------------------------------------------------------------- assertions
 # expect_eq NAME ACTUAL EXPECTED
@@ -52,8 +57,17 @@ expect_eq() { if [ "$2" == "$3" ]; then pass "$1"; else fail "$1" "got '$2', exp
 is_number() { [[ "$1" =~ ^[+-]?([0-9]+([.][0-9]*)?|[.][0-9]+)([eE][+-]?[0-9]+)?$ ]]; }
 # expect_num NAME VALUE OP LIMIT: a comparison of decimal numbers (OP: > < >=
 # <= ==). A VALUE that is no number (a measurement that failed, a message)
-# fails, whatever the comparison would say of it as text.
+# fails, whatever the comparison would say of it as text; an OP or a LIMIT
+# the comparison cannot take is the suite's own error, and fails too.
 expect_num() {
+  case "$3" in
+    '>' | '<' | '>=' | '<=' | '==') ;;
+    *) fail "$1" "harness error: unknown comparison '$3' (limit $4)"; return 1 ;;
+  esac
+  if ! is_number "$4"; then
+    fail "$1" "harness error: the limit is not a number: '$4'"
+    return 1
+  fi
   if ! is_number "$2"; then
     fail "$1" "not a number: '$2' (expected $3 $4)"
   elif awk -v v="$2" -v l="$4" -v op="$3" 'BEGIN {
@@ -314,6 +328,36 @@ any_selected() {
   for t in "$@"; do selected "$t" && return 0; done
   return 1
 }
+# guarded LABEL COMMAND...: runs a test (or after_each) so that nothing in
+# it can end the suite. Under set -e, errexit is off while it runs and a
+# command that fails in it is noted instead; if the test reported no failure
+# of its own, the first such command (or the test's non-zero status) fails
+# it. Without set -e a test runs as written.
+E2E_ERRORS=()
+e2e_command_failed() {
+  [ "${FUNCNAME[1]:-}" != guarded ] || return 0
+  E2E_ERRORS+=("'$1' failed with status $2 (in ${FUNCNAME[1]:-the suite}, line $3)")
+}
+guarded() {
+  local label_="$1" failed_before=$FAILED status=0 flags="$-"
+  shift
+  if [[ "$flags" != *e* ]]; then
+    "$@"
+    return
+  fi
+  E2E_ERRORS=()
+  set +e -E
+  trap 'e2e_command_failed "$BASH_COMMAND" "$?" "$LINENO"' ERR
+  "$@"
+  status=$?
+  trap - ERR
+  [[ "$flags" == *E* ]] || set +E
+  set -e
+  if [ "$FAILED" -eq "$failed_before" ] && { [ ${#E2E_ERRORS[@]} -gt 0 ] || [ "$status" -ne 0 ]; }; then
+    fail "$label_" "${E2E_ERRORS[0]:-it ended with status $status}"
+  fi
+  return 0
+}
 run_tests() {
   local t started
   for t in "$@"; do
@@ -321,8 +365,8 @@ run_tests() {
     declare -F "test_$t" >/dev/null || die "no function test_$t"
     E2E_TEST="$t"
     started=$SECONDS
-    "test_$t"
-    if declare -F after_each >/dev/null; then after_each "$t"; fi
+    guarded "$t" "test_$t"
+    if declare -F after_each >/dev/null; then guarded "$t: after_each" after_each "$t"; fi
     log "${E2E_CONTEXT}$t: $((SECONDS - started)) s"
     E2E_TEST=""
   done
@@ -342,10 +386,25 @@ start_saver() {
   return 1
 }
 
-# The suite's last lines; its status is the suite's.
+# The suite's last lines; its status is the suite's. A suite that ran no
+# check at all has judged nothing and fails. When the test command gives a
+# file in VELORIN_RESULTS, the counts and the skips with their reasons go
+# there too, for its closing line:
+#   counts PASSED FAILED SKIPPED
+#   SKIPPED - NAME: REASON
 summary() {
+  local s
   log "retries this run: $RETRIES"
+  if [ $((PASSED + FAILED + SKIPPED)) -eq 0 ]; then
+    fail "the suite ran checks" "none ran"
+  fi
   printf '%d passed, %d failed, %d skipped\n' "$PASSED" "$FAILED" "$SKIPPED"
+  if [ -n "${VELORIN_RESULTS:-}" ]; then
+    {
+      printf 'counts %d %d %d\n' "$PASSED" "$FAILED" "$SKIPPED"
+      for s in "${E2E_SKIPS[@]}"; do printf 'SKIPPED - %s\n' "$s"; done
+    } >>"$VELORIN_RESULTS"
+  fi
   [ "$FAILED" -eq 0 ]
 }
 
