@@ -454,6 +454,7 @@ start_xvfb() {
 # primary. Xvfb derives its Xinerama heads from them (start it with -noreset,
 # or they vanish when the last client leaves); their bounding box should
 # start at (0,0). Sets MONITORS to "W H X Y" per monitor, the primary first.
+# Fails when xrandr fails or the server does not list a monitor afterwards.
 MONITORS=()
 set_monitors() {
   local monitor name w h x y output=screen primary=() others=()
@@ -465,7 +466,20 @@ set_monitors() {
     output=none
     if [ "${name:0:1}" = '*' ]; then primary+=("$w $h $x $y"); else others+=("$w $h $x $y"); fi
   done
+  # Asked once, when all are set: a layout half made is what a saver polling
+  # the monitors should see as briefly as can be.
+  monitors_listed "$@" || return 1
   MONITORS=("${primary[@]}" "${others[@]}")
+}
+# monitors_listed MONITOR...: the X server lists a RandR monitor of each
+# one's name (NAME, or NAME:GEOMETRY as set_monitors takes them; a '*'
+# before it is ignored).
+monitors_listed() {
+  local names=() m
+  for m in "$@"; do m="${m%%:*}"; names+=("${m#\*}"); done
+  xrandr --listmonitors 2>/dev/null | awk -v want="${names[*]}" '
+    NR > 1 { sub(/^[+*]+/, "", $2); listed[$2] = 1 }
+    END { n = split(want, w, " "); for (i = 1; i <= n; i++) if (!(w[i] in listed)) exit 1 }'
 }
 stop_xvfb() {
   if [ -n "$XVFB_PID" ]; then
