@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <regex>
 #include <string>
@@ -354,8 +355,16 @@ TEST(RenderToolPng, StandsStillAtSpeedZeroAndMovesOtherwise) {
                                  dir);
     ASSERT_EQ(run.status, 0) << run.err;
   }
-  EXPECT_TRUE(ReadFile(dir / "0/frame-0001.png") == ReadFile(dir / "0/frame-0004.png"));
-  EXPECT_FALSE(ReadFile(dir / "100/frame-0001.png") == ReadFile(dir / "100/frame-0004.png"));
+  // Two missing (or empty) files would read as equal: each frame must be a
+  // PNG before the two are compared.
+  std::map<std::string, std::string> frames;
+  for (const char* frame : {"0/frame-0001.png", "0/frame-0004.png", "100/frame-0001.png",
+                            "100/frame-0004.png"}) {
+    frames[frame] = ReadFile(dir / frame);
+    ASSERT_EQ(frames[frame].substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << frame;
+  }
+  EXPECT_TRUE(frames["0/frame-0001.png"] == frames["0/frame-0004.png"]);
+  EXPECT_FALSE(frames["100/frame-0001.png"] == frames["100/frame-0004.png"]);
 }
 
 // --- Cell dumps -------------------------------------------------------------

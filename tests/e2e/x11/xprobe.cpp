@@ -12,15 +12,9 @@
 //                             "width height distinct black" for the window
 //                             (or "root"), or a rectangle of it: the number
 //                             of distinct colours and of pure black pixels
-//   xprobe watch WIN SECONDS FRACTION N all|first RECT...
-//                             grab the rectangles (X,Y,W,H of the window, or
-//                             "whole") again and again until every one (all)
-//                             or the first (first) has changed N times, or
-//                             SECONDS have passed; a change is more than
-//                             FRACTION of a rectangle's pixels differing from
-//                             its last change. Prints a line per rectangle:
-//                             the changes, and the grabs that differed at all
-//                             from the grab before
+//   xprobe grab WIN RECT FILE one grab of the rectangle (X,Y,W,H of the
+//                             window, or "whole") as a raw PPM in FILE, for
+//                             the suites' picture judge
 //   xprobe apart WIN SECONDS N FRACTION RECT_A RECT_B
 //                             grab both rectangles (X,Y,W,H of the window, of
 //                             one size) in one image, again and again, until
@@ -151,49 +145,25 @@ int Stats(Display* dpy, Window win, Rect r) {
   return 0;
 }
 
-size_t Differing(const std::vector<unsigned long>& a, const std::vector<unsigned long>& b) {
-  size_t n = 0;
-  for (size_t k = 0; k < a.size(); ++k) n += (a[k] != b[k]);
-  return n;
-}
-
-// A picture that moves changes again and again; one grab pair would call a
-// stalled drawer "moving" if it happened to catch its last frame, and a slow
-// machine "still" if it caught none. So keep grabbing until the deadline.
-int Watch(Display* dpy, Window win, double seconds, double fraction, int wanted, bool all,
-          const std::vector<Rect>& rects) {
-  struct Seen {
-    std::vector<unsigned long> base, last;
-    int changes = 0, differed = 0;
-  };
-  std::vector<Seen> seen(rects.size());
+// One grab as a raw PPM in FILE, for the suites' picture judge
+// (tests/e2e/lib.sh), which decides whether pictures move or stand still.
+// Nothing is written when the window cannot be read.
+int GrabTo(Display* dpy, Window win, Rect r, const char* file) {
+  std::vector<unsigned long> pixels;
   Rect used;
-  for (size_t k = 0; k < rects.size(); ++k) {
-    if (!Grab(dpy, win, rects[k], seen[k].base, used)) return 1;
-    seen[k].last = seen[k].base;
+  if (!Grab(dpy, win, r, pixels, used)) return 1;
+  std::string data = "P6\n" + std::to_string(used.w) + " " + std::to_string(used.h) + "\n255\n";
+  const size_t header = data.size();
+  data.resize(header + pixels.size() * 3);
+  for (size_t k = 0; k < pixels.size(); ++k) {
+    data[header + 3 * k] = static_cast<char>((pixels[k] >> 16) & 0xFF);
+    data[header + 3 * k + 1] = static_cast<char>((pixels[k] >> 8) & 0xFF);
+    data[header + 3 * k + 2] = static_cast<char>(pixels[k] & 0xFF);
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  std::vector<unsigned long> now;
-  for (;;) {
-    bool done = true;
-    for (size_t k = 0; k < rects.size(); ++k) {
-      if ((all || k == 0) && seen[k].changes < wanted) done = false;
-    }
-    if (done || std::chrono::steady_clock::now() >= deadline) break;
-    usleep(30 * 1000);
-    for (size_t k = 0; k < rects.size(); ++k) {
-      Seen& s = seen[k];
-      if (!Grab(dpy, win, rects[k], now, used) || now.size() != s.base.size()) return 1;
-      if (Differing(now, s.last) > 0) ++s.differed;
-      if (static_cast<double>(Differing(now, s.base)) > fraction * static_cast<double>(now.size())) {
-        ++s.changes;
-        s.base = now;
-      }
-      s.last.swap(now);
-    }
-  }
-  for (const Seen& s : seen) std::printf("%d %d\n", s.changes, s.differed);
-  return 0;
+  std::FILE* out = std::fopen(file, "wb");
+  if (!out) return 1;
+  const bool ok = std::fwrite(data.data(), 1, data.size(), out) == data.size();
+  return std::fclose(out) == 0 && ok ? 0 : 1;
 }
 
 // Two monitors that mirror each other still differ in the moment between
@@ -251,7 +221,7 @@ int Close(Display* dpy, Window win) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: xprobe window|stats|watch|apart|close|clear ...\n");
+    std::fprintf(stderr, "usage: xprobe window|stats|grab|apart|close|clear ...\n");
     return 2;
   }
   Display* dpy = XOpenDisplay(nullptr);
@@ -273,19 +243,14 @@ int main(int argc, char** argv) {
     Rect r = {0, 0, 0, 0};
     if (argc == 7) r = {std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6])};
     rc = Stats(dpy, ParseWindow(dpy, argv[2]), r);
-  } else if (cmd == "watch" && argc >= 8) {
-    std::vector<Rect> rects;
-    for (int k = 7; k < argc; ++k) {
-      Rect r = {0, 0, 0, 0};
-      if (std::strcmp(argv[k], "whole") != 0 &&
-          std::sscanf(argv[k], "%d,%d,%d,%d", &r.x, &r.y, &r.w, &r.h) != 4) {
-        std::fprintf(stderr, "xprobe: bad rectangle '%s'\n", argv[k]);
-        return 2;
-      }
-      rects.push_back(r);
+  } else if (cmd == "grab" && argc == 5) {
+    Rect r = {0, 0, 0, 0};
+    if (std::strcmp(argv[3], "whole") != 0 &&
+        std::sscanf(argv[3], "%d,%d,%d,%d", &r.x, &r.y, &r.w, &r.h) != 4) {
+      std::fprintf(stderr, "xprobe: bad rectangle '%s'\n", argv[3]);
+      return 2;
     }
-    rc = Watch(dpy, ParseWindow(dpy, argv[2]), std::atof(argv[3]), std::atof(argv[4]),
-               std::atoi(argv[5]), std::strcmp(argv[6], "all") == 0, rects);
+    rc = GrabTo(dpy, ParseWindow(dpy, argv[2]), r, argv[4]);
   } else if (cmd == "apart" && argc == 8) {
     Rect r[2] = {};
     for (int k = 0; k < 2; ++k) {
