@@ -18,6 +18,11 @@ SaverMode ModeFromLetter(char letter) {
   }
 }
 
+SaverMode ModeOfCommandLine(const std::vector<std::string>& arguments) {
+  if (arguments.empty() || arguments.front().empty()) return SaverMode::Settings;
+  return ModeFromLetter(ModeLetter(arguments.front()));
+}
+
 namespace {
 
 int HexDigit(char c) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace velorin {
 
@@ -15,6 +16,13 @@ char ModeLetter(const std::string& firstArgument);
 
 // "C" settings, "P" preview, "A" password change, anything else full screen.
 SaverMode ModeFromLetter(char letter);
+
+// The mode a command line asks for (`arguments` without the program's
+// name). No argument, or an empty first one, opens the settings: that is
+// how the system's "Configure" runs a saver, and the platform's convention.
+// Otherwise the first argument's mode letter decides, so that "/s",
+// unknown letters and one-character arguments run the full-screen saver.
+SaverMode ModeOfCommandLine(const std::vector<std::string>& arguments);
 
 // Leading blanks, then decimal with at most one sign, or up to eight hex
 // digits after "$", "x", "X", "0x" or "0X" taken as a 32-bit pattern.

@@ -1,6 +1,5 @@
 #include "app/desk.h"
 
-#include "app/shell_rules.h"
 
 namespace velorin {
 
@@ -42,6 +41,7 @@ bool Desk::Start(const SaverSettings& settings, std::uint64_t seed,
     }
   }
   cursor_ = shell_.Cursor();
+  settle_.Reset(monitors);
   return true;
 }
 
@@ -96,11 +96,28 @@ void Desk::Change(const std::vector<DeskRect>& monitors) {
     Open(pictures_.back(), pictures_.size() - 1);
   }
   cursor_ = shell_.Cursor();
+  settle_.Reset(monitors);
+  ++followed_;
 }
 
-bool Desk::PointerAt(DeskPoint p) {
-  if (IsMouseJump(cursor_.x, cursor_.y, p.x, p.y)) return true;
-  cursor_ = p;
+std::int64_t Desk::MonitorsRead(const std::vector<DeskRect>& monitors, std::int64_t nowMs) {
+  if (!pictures_.empty() && settle_.Read(monitors, nowMs)) Change(settle_.Followed());
+  return settle_.NextRead();
+}
+
+bool Desk::InputEnds(const DeskInput& input,
+                     const std::function<std::vector<DeskRect>()>& readMonitors,
+                     std::int64_t nowMs) {
+  InputVerdict verdict = JudgeInput(input, cursor_, LayoutCheck::NotRead);
+  if (verdict == InputVerdict::ReadMonitors) {
+    const std::vector<DeskRect> now = readMonitors();
+    MonitorsRead(now, nowMs);
+    // A layout followed just now has read the cursor reference anew.
+    verdict = JudgeInput(input, cursor_,
+                         now == settle_.Followed() ? LayoutCheck::SameAsDesk : LayoutCheck::Differs);
+  }
+  if (verdict == InputVerdict::End) return true;
+  if (input.kind == InputKind::Pointer) cursor_ = input.at;
   return false;
 }
 

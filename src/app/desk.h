@@ -7,20 +7,17 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "app/desk_layout.h"
+#include "app/desk_rules.h"
 #include "app/session.h"
 #include "settings/saver_settings.h"
 #include "surface/worker_pool.h"
 
 namespace velorin {
-
-struct DeskPoint {
-  int x = 0;
-  int y = 0;
-};
 
 // A shell's window, as the desk knows it: an opaque handle; 0 is none.
 using DeskWindow = std::uintptr_t;
@@ -63,19 +60,51 @@ class Desk {
   // PlanDeskChange says, a closed picture's session freed at once. The
   // cursor reference is read again, so that the change itself (a monitor
   // gone from under the cursor, coordinates shifted with the primary) is
-  // never taken for a jump.
+  // never taken for a jump. Followed at once; a shell's readings go
+  // through MonitorsRead instead.
   void Change(const std::vector<DeskRect>& monitors);
 
-  // A pointer position from an input event: true when it is a jump that
-  // ends the saver; otherwise it becomes the reference.
-  bool PointerAt(DeskPoint p);
+  // A reading of the monitors (as ChooseMonitors gives them) at `nowMs`:
+  // followed (Change) once the same layout has read for the settle time.
+  // Gives when to read again for a layout still waiting to hold, -1 for
+  // none.
+  std::int64_t MonitorsRead(const std::vector<DeskRect>& monitors, std::int64_t nowMs);
+  std::int64_t NextMonitorsRead() const { return settle_.NextRead(); }
+  // How many layouts the desk has followed: a shell that must act after a
+  // change (take the input again) compares it before and after.
+  std::size_t LayoutsFollowed() const { return followed_; }
 
-  // Every drawn picture, the primary's first: draw(window, session).
-  template <class Draw>
-  void ForEachPicture(Draw&& draw) {
+  // An input event: true when it ends the saver (JudgeInput). A pointer
+  // position that would be a jump is asked about again with the monitors
+  // read (`readMonitors`, the reading also going to MonitorsRead); one that
+  // is no end becomes the reference.
+  bool InputEnds(const DeskInput& input, const std::function<std::vector<DeskRect>()>& readMonitors,
+                 std::int64_t nowMs);
+
+  // One tick: `facts(window)` gives what the shell knows of each picture's
+  // window (WindowFacts); every picture that DrawsThisTick is drawn
+  // (`draw(window, session)`, false when nothing could be drawn), and then
+  // every one drawn is shown (`show(window)`), so that no monitor's swap
+  // waits on another's drawing. True when something was drawn.
+  template <class Facts, class Draw, class Show>
+  bool Tick(bool lit, Facts&& facts, Draw&& draw, Show&& show) {
+    std::vector<DeskWindow> drawn;
     for (Picture& p : pictures_) {
-      if (p.window != 0 && p.session) draw(p.window, *p.session);
+      if (p.window == 0 || !p.session || !DrawsThisTick(lit, facts(p.window))) continue;
+      if (draw(p.window, *p.session)) drawn.push_back(p.window);
     }
+    for (DeskWindow window : drawn) show(window);
+    return !drawn.empty();
+  }
+
+  // Whether a tick now would draw anything: when not, the shell's loop
+  // sleeps (NextWake).
+  template <class Facts>
+  bool AnythingToDraw(bool lit, Facts&& facts) const {
+    for (const Picture& p : pictures_) {
+      if (p.window != 0 && p.session && DrawsThisTick(lit, facts(p.window))) return true;
+    }
+    return false;
   }
 
   // Closes every window, then frees the sessions.
@@ -111,6 +140,8 @@ class Desk {
   SaverSettings settings_;  // the primary's, its pattern drawn
   std::uint64_t seed_ = 0;
   DeskPoint cursor_;
+  LayoutSettle settle_;
+  std::size_t followed_ = 0;
 };
 
 }  // namespace velorin

@@ -11,8 +11,10 @@ bool operator==(const DeskRect& a, const DeskRect& b) {
 
 namespace {
 
-bool SameArea(const DeskRect& a, const DeskRect& b) {
-  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+bool Within(const DeskRect& inner, const DeskRect& outer) {
+  return inner.x >= outer.x && inner.y >= outer.y &&
+         inner.x + inner.width <= outer.x + outer.width &&
+         inner.y + inner.height <= outer.y + outer.height;
 }
 
 }  // namespace
@@ -28,12 +30,33 @@ std::vector<DeskRect> ChooseMonitors(const std::vector<DeskRect>& reported, cons
     const int bottom = std::min(m.y + m.height, screen.y + screen.height);
     if (m.width <= 0 || m.height <= 0 || right <= left || bottom <= top) continue;
     DeskRect clipped{left, top, right - left, bottom - top, m.primary};
-    auto same = std::find_if(kept.begin(), kept.end(),
-                             [&](const DeskRect& k) { return SameArea(k, clipped); });
-    if (same != kept.end()) {
-      same->primary = same->primary || clipped.primary;
-    } else {
+    auto outer = std::find_if(kept.begin(), kept.end(),
+                              [&](const DeskRect& k) { return Within(clipped, k); });
+    if (outer != kept.end()) {
+      outer->primary = outer->primary || clipped.primary;
+      continue;
+    }
+    // One reported earlier that lies inside this one goes, its place and
+    // its primary mark passing to this one (the first of them keeps its
+    // place in the order).
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::size_t place = kNone;
+    for (std::size_t k = 0; k < kept.size();) {
+      if (!Within(kept[k], clipped)) {
+        ++k;
+        continue;
+      }
+      clipped.primary = clipped.primary || kept[k].primary;
+      if (place == kNone) {
+        place = k++;
+      } else {
+        kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(k));
+      }
+    }
+    if (place == kNone) {
       kept.push_back(clipped);
+    } else {
+      kept[place] = clipped;
     }
   }
   if (kept.size() < 2) return {DeskRect{screen.x, screen.y, screen.width, screen.height, true}};

@@ -20,10 +20,12 @@ struct DeskRect {
 bool operator==(const DeskRect& a, const DeskRect& b);
 
 // One picture per monitor: each rectangle clipped to the virtual screen
-// (which may start at negative coordinates), the empty ones and repeats of
-// an earlier one (mirrored outputs) dropped. Exactly one comes out primary,
-// and first: the first reported as primary (a dropped repeat passes the mark
-// to the rectangle it repeats), else the first one; the others keep the
+// (which may start at negative coordinates), the empty ones dropped, and so
+// is one that lies inside another (a repeat, or a mirrored output at a
+// smaller resolution: a window of its own would cover part of the larger
+// one's with another picture). Exactly one comes out primary, and first:
+// the first reported as primary (a dropped monitor passes the mark to the
+// one that holds it), else the first one; the others keep the
 // order they were reported in. Fewer than two left, and the answer is the
 // whole virtual screen as one picture, as with a single monitor.
 std::vector<DeskRect> ChooseMonitors(const std::vector<DeskRect>& reported, const DeskRect& screen);

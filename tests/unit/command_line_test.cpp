@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "app/command_line.h"
 
@@ -30,6 +31,31 @@ TEST(ModeLetter, SecondCharacterUpperCased) {
   for (const auto& c : cases) {
     EXPECT_EQ(ModeLetter(c.arg), c.letter) << "'" << c.arg << "'";
     EXPECT_EQ(ModeFromLetter(ModeLetter(c.arg)), c.mode) << "'" << c.arg << "'";
+  }
+}
+
+// Configure runs a saver with no argument: that, and an empty first
+// argument, open the settings; everything else goes by the letter.
+TEST(ModeOfCommandLine, NoArgumentOrAnEmptyOneOpensTheSettings) {
+  const struct {
+    std::vector<std::string> args;
+    SaverMode mode;
+  } cases[] = {
+      {{}, SaverMode::Settings},
+      {{""}, SaverMode::Settings},
+      {{"", "/s"}, SaverMode::Settings},
+      {{"/s"}, SaverMode::FullScreen},
+      {{"/x"}, SaverMode::FullScreen},
+      {{"c"}, SaverMode::FullScreen},
+      {{"s", "/c"}, SaverMode::FullScreen},
+      {{"/c"}, SaverMode::Settings},
+      {{"/p", "590"}, SaverMode::Preview},
+      {{"/a", "590"}, SaverMode::Password},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args) shown += "'" + a + "' ";
+    EXPECT_EQ(ModeOfCommandLine(c.args), c.mode) << shown;
   }
 }
 

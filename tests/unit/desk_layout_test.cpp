@@ -54,5 +54,39 @@ TEST(ChooseMonitors, VirtualScreenAtNegativeCoordinates) {
   EXPECT_EQ(ChooseMonitors({}, screen), (std::vector<DeskRect>{{-1280, -600, 3200, 1680, true}}));
 }
 
+// A monitor that lies inside another (a mirrored output at a smaller
+// resolution, or a repeat) gets no picture of its own: a second window with
+// its own seed would cover part of the larger one's picture.
+TEST(ChooseMonitors, AMonitorInsideAnotherGetsNoWindow) {
+  const DeskRect screen{0, 0, 3200, 1080};
+  const DeskRect big{0, 0, 1920, 1080, false}, small{0, 0, 1280, 1024, false},
+      right{1920, 0, 1280, 1024, false};
+  auto P = [](DeskRect r) {
+    r.primary = true;
+    return r;
+  };
+  const struct {
+    const char* name;
+    std::vector<DeskRect> reported, chosen;
+  } cases[] = {
+      {"clone mode at two resolutions, the smaller one primary, reported first",
+       {P(small), big, right}, {P(big), right}},
+      {"the smaller one reported last", {P(big), right, small}, {P(big), right}},
+      {"the container reported last takes the first one's place", {small, right, P(big)},
+       {P(big), right}},
+      {"an exact repeat", {P(big), right, right}, {P(big), right}},
+      {"inside a secondary, the mark stays with the primary", {P(big), right, {2000, 10, 640, 480}},
+       {P(big), right}},
+      {"overlapping but not inside: both kept", {P(big), {1000, 0, 1280, 1024, false}},
+       {P(big), {1000, 0, 1280, 1024, false}}},
+      {"several inside one: one picture, the whole screen", {small, {100, 100, 640, 480}, big},
+       {{0, 0, 3200, 1080, true}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ChooseMonitors(c.reported, screen), c.chosen);
+  }
+}
+
 }  // namespace
 }  // namespace velorin

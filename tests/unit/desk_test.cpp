@@ -5,6 +5,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "app/desk.h"
@@ -172,19 +173,104 @@ TEST(Desk, AWindowThatCannotBeMade) {
   }
 }
 
+DeskInput At(int x, int y) { return {InputKind::Pointer, {x, y}}; }
+
 // A layout change is no input: the reference is where the cursor is after
 // it, so the first event there ends nothing, while a real jump still does.
 TEST(Desk, ALayoutChangeIsNoMouseJump) {
   FakeShell shell;
   Desk desk(Pool(), shell);
-  ASSERT_TRUE(desk.Start(Settings(false), 3, {Primary(kP), kLeft}));
-  EXPECT_FALSE(desk.PointerAt({60, 10}));
+  const std::vector<DeskRect> before = {Primary(kP), kLeft};
+  const std::vector<DeskRect> after = {Primary({0, 0, 80, 60})};
+  ASSERT_TRUE(desk.Start(Settings(false), 3, before));
+  auto reads = [&] { return before; };
+  EXPECT_FALSE(desk.InputEnds(At(60, 10), reads, 0));
   // The primary unplugged from under the cursor: the left monitor becomes
   // the primary at (0,0) and the cursor lands 500 pixels away.
   shell.cursor = {560, 400};
-  desk.Change({Primary({0, 0, 80, 60})});
-  EXPECT_FALSE(desk.PointerAt({560, 401}));
-  EXPECT_TRUE(desk.PointerAt({560 + 101, 401}));
+  desk.Change(after);
+  auto readsAfter = [&] { return after; };
+  EXPECT_FALSE(desk.InputEnds(At(560, 401), readsAfter, 0));
+  EXPECT_TRUE(desk.InputEnds(At(560 + 101, 401), readsAfter, 0));
+}
+
+// The cursor moved by a layout change whose notice has not come yet: the
+// monitors already read differently, so the move ends nothing; it becomes
+// the reference, and the layout is followed once it has held.
+TEST(Desk, AJumpReportedBeforeItsLayoutChangeEndsNothing) {
+  FakeShell shell;
+  Desk desk(Pool(), shell);
+  const std::vector<DeskRect> before = {Primary(kP), kLeft};
+  const std::vector<DeskRect> after = {Primary(kP)};
+  ASSERT_TRUE(desk.Start(Settings(false), 3, before));
+  int readings = 0;
+  std::vector<DeskRect> now = after;
+  auto reads = [&] {
+    ++readings;
+    return now;
+  };
+  EXPECT_FALSE(desk.InputEnds(At(10 - 500, 10), reads, 1000));
+  EXPECT_EQ(readings, 1) << "a would-be jump reads the monitors";
+  EXPECT_EQ(desk.CursorReference().x, 10 - 500);
+  EXPECT_EQ(desk.Monitors(), 2u) << "not followed before it has held";
+  EXPECT_EQ(desk.NextMonitorsRead(), 1000 + kLayoutSettleMs);
+  // Glides read nothing.
+  EXPECT_FALSE(desk.InputEnds(At(10 - 450, 10), reads, 1100));
+  EXPECT_EQ(readings, 1);
+  // Held: followed, and a jump against the layout read now ends the saver.
+  shell.cursor = {20, 20};
+  EXPECT_EQ(desk.MonitorsRead(after, 1000 + kLayoutSettleMs), -1);
+  EXPECT_EQ(desk.Monitors(), 1u);
+  EXPECT_EQ(desk.CursorReference().x, 20) << "read anew with the layout";
+  EXPECT_TRUE(desk.InputEnds(At(20 + 101, 20), reads, 1400));
+  EXPECT_EQ(readings, 2);
+}
+
+// Keys and buttons end the saver; neither moves the reference.
+TEST(Desk, AKeyOrAButtonEnds) {
+  FakeShell shell;
+  Desk desk(Pool(), shell);
+  ASSERT_TRUE(desk.Start(Settings(false), 3, {Primary(kP)}));
+  int readings = 0;
+  auto reads = [&] {
+    ++readings;
+    return std::vector<DeskRect>{Primary(kP)};
+  };
+  for (InputKind kind : {InputKind::Key, InputKind::Button}) {
+    EXPECT_TRUE(desk.InputEnds({kind, {10, 10}}, reads, 0));
+  }
+  EXPECT_EQ(readings, 0);
+}
+
+// Every picture of a tick is drawn before any is shown; only those drawn
+// are shown, and a window whose facts rule it out is neither.
+TEST(Desk, ATickDrawsEveryPictureThenShowsEvery) {
+  FakeShell shell;
+  Desk desk(Pool(), shell);
+  ASSERT_TRUE(desk.Start(Settings(false), 3, {Primary(kP), kLeft, kAbove, kRight}));
+  const DeskWindow hidden = desk.WindowOf(1);
+  const DeskWindow failing = desk.WindowOf(2);
+  std::vector<std::string> calls;
+  auto facts = [&](DeskWindow w) {
+    WindowFacts f;
+    f.seen = w != hidden;
+    return f;
+  };
+  auto draw = [&](DeskWindow w, SaverSession&) {
+    calls.push_back("draw " + std::to_string(w));
+    return w != failing;
+  };
+  auto show = [&](DeskWindow w) { calls.push_back("show " + std::to_string(w)); };
+  const std::string p = std::to_string(desk.WindowOf(0)), f = std::to_string(failing),
+                    r = std::to_string(desk.WindowOf(3));
+  EXPECT_TRUE(desk.Tick(true, facts, draw, show));
+  EXPECT_EQ(calls, (std::vector<std::string>{"draw " + p, "draw " + f, "draw " + r, "show " + p,
+                                             "show " + r}));
+  calls.clear();
+  EXPECT_FALSE(desk.Tick(false, facts, draw, show)) << "display off";
+  EXPECT_TRUE(calls.empty());
+  EXPECT_TRUE(desk.AnythingToDraw(true, facts));
+  EXPECT_FALSE(desk.AnythingToDraw(false, facts));
 }
 
 // A night: a thousand random layouts from a small table, each change

@@ -1,5 +1,5 @@
-// Whether velorin draws a frame, from the monitors' power and the window's
-// state, and how long its loop sleeps when it draws nothing.
+// What velorin reads from the X server's monitors' power and a window's
+// state: whether the display is lit, whether the window is seen.
 #include <gtest/gtest.h>
 
 #include "platform/x11/visibility.h"
@@ -8,15 +8,14 @@ namespace velorin {
 namespace x11 {
 namespace {
 
-constexpr DisplayPower kNoDpms{};
-constexpr WindowView kShown{};
+constexpr DpmsReading kNoDpms{};
 
-DisplayPower Dpms(bool enabled, int level) { return {true, enabled, level}; }
+DpmsReading Dpms(bool enabled, int level) { return {true, enabled, level}; }
 
-TEST(ShouldDraw, FollowsTheMonitorsPower) {
+TEST(DisplayLit, FollowsTheMonitorsPower) {
   const struct {
     const char* name;
-    DisplayPower power;
+    DpmsReading power;
     bool draws;
   } cases[] = {
       {"no DPMS on the server", kNoDpms, true},
@@ -33,12 +32,11 @@ TEST(ShouldDraw, FollowsTheMonitorsPower) {
       {"a negative level", Dpms(true, -1), true},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ShouldDraw(c.power, kShown), c.draws) << c.name;
     EXPECT_EQ(DisplayLit(c.power), c.draws) << c.name;
   }
 }
 
-TEST(ShouldDraw, FollowsTheWindowsState) {
+TEST(WindowSeen, FollowsTheWindowsState) {
   const struct {
     const char* name;
     WindowView view;
@@ -52,30 +50,7 @@ TEST(ShouldDraw, FollowsTheWindowsState) {
       {"unmapped and covered", {false, Visibility::FullyObscured}, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ShouldDraw(Dpms(true, kPowerOn), c.view), c.draws) << c.name;
     EXPECT_EQ(WindowSeen(c.view), c.draws) << c.name;
-    // A dark monitor draws nothing, however the window stands.
-    EXPECT_FALSE(ShouldDraw(Dpms(true, kPowerOff), c.view)) << c.name;
-  }
-}
-
-TEST(NextWake, SleepsPastTheTickWhenNothingIsDrawn) {
-  const struct {
-    const char* name;
-    bool drawing;
-    std::int64_t tick, power, monitors, expected;
-  } cases[] = {
-      {"drawing: the tick, though a check comes sooner", true, 300, 100, 200, 300},
-      {"drawing, no checks", true, 300, -1, -1, 300},
-      {"paused: the power read", false, 300, 1000, -1, 1000},
-      {"paused: the monitors' read", false, 300, -1, 900, 900},
-      {"paused: the earlier of both", false, 300, 1000, 900, 900},
-      {"paused: the earlier of both, the other way", false, 300, 800, 900, 800},
-      {"paused: a check already due", false, 300, 0, 900, 0},
-      {"paused, no checks: only events wake it", false, 300, -1, -1, -1},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(NextWake(c.drawing, c.tick, c.power, c.monitors), c.expected) << c.name;
   }
 }
 

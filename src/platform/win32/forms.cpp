@@ -132,6 +132,12 @@ void Timer::SetEnabled(bool enabled) {
   }
 }
 
+void Timer::Restart(UINT interval) {
+  interval_ = interval;
+  enabled_ = true;
+  if (started_ && *owner_ != nullptr) SetTimer(*owner_, id_, interval_, nullptr);
+}
+
 void Timer::Start() {
   started_ = true;
   if (enabled_ && *owner_ != nullptr) SetTimer(*owner_, id_, interval_, nullptr);

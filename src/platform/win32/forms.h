@@ -31,15 +31,19 @@ class Application {
 
   // Creates a form: its window (hidden), then FormCreate, then its timers.
   // The first form created becomes the main form; closing it ends Run.
-  // When the window cannot be made, says so in the error box and gives
-  // null: FormCreate never runs without a window to draw on.
+  // When the window cannot be made, says so in the error box (if the form
+  // asks for it) and gives null, the form freed at once: FormCreate never
+  // runs without a window to draw on, and a retry leaves nothing behind.
   template <class F, class... Args>
   F* CreateForm(Args&&... args) {
     auto form = std::make_unique<F>(std::forward<Args>(args)...);
     F* raw = form.get();
     forms_.push_back(std::move(form));
-    return Realize(*raw) ? raw : nullptr;
+    if (Realize(*raw)) return raw;
+    forms_.pop_back();
+    return nullptr;
   }
+  std::size_t Forms() const { return forms_.size(); }
   Form* MainForm() const { return mainForm_; }
 
   // Closes a form (if still open) and frees it, so that a window gone while
@@ -73,6 +77,8 @@ class Timer {
   UINT Interval() const { return interval_; }
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
+  // Runs again with a new interval, from now.
+  void Restart(UINT interval);
 
  private:
   friend class Form;

@@ -53,10 +53,20 @@ void GlWindow::MakeCurrent() {
 }
 
 void GlWindow::Frame(SaverSession& session) {
-  if (renderContext_ == nullptr) return;
+  if (Draw(session)) Swap();
+}
+
+bool GlWindow::Draw(SaverSession& session) {
+  if (renderContext_ == nullptr) return false;
   FpuTrapMask masked;
   MakeCurrent();
   DrawFrame(session);
+  return true;
+}
+
+void GlWindow::Swap() {
+  if (renderContext_ == nullptr) return;
+  FpuTrapMask masked;
   SwapBuffers(deviceContext_);
 }
 

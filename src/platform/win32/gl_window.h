@@ -34,6 +34,12 @@ class GlWindow {
   // Makes this window's context current, DrawFrame, then swaps its buffers.
   // Without a context it does nothing, not even the animation step.
   void Frame(SaverSession& session);
+  // The two halves of a frame, for a desk of several windows that draws
+  // them all before it swaps any: Draw is false (nothing drawn) without a
+  // context.
+  bool Draw(SaverSession& session);
+  void Swap();
+  bool HasContext() const { return renderContext_ != nullptr; }
 
   // A new picture size: the session's grid and the viewport (bottom 0), on
   // this window's context.

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/session.h"
@@ -45,9 +46,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   // The command line, read once here: the C runtime's splitting at blanks.
   // The second argument names the preview area or the password dialog's
   // owner; a handle travels as a sign-extended 32-bit number.
-  const std::string first = __argc > 1 ? __argv[1] : "";
-  const std::string second = __argc > 2 ? __argv[2] : "";
-  const SaverMode mode = ModeFromLetter(ModeLetter(first));
+  const std::vector<std::string> arguments(__argv + 1, __argv + (__argc > 1 ? __argc : 1));
+  const std::string second = arguments.size() > 1 ? arguments[1] : "";
+  const SaverMode mode = ModeOfCommandLine(arguments);
   const HWND handle = reinterpret_cast<HWND>(static_cast<INT_PTR>(StrToIntOrZero(second)));
 
   Application& app = Application::Get();

@@ -58,9 +58,15 @@ LRESULT CALLBACK PreviewWindowProc(HWND window, UINT message, WPARAM wParam, LPA
         ValidateRect(window, nullptr);
         return 0;
       }
-      // Left invalid on purpose: the next WM_PAINT comes as soon as the
-      // queue is empty, so frames follow each other as fast as they draw.
-      if (Preview* p = Of(window)) p->gl.Frame(p->session);
+      // Validated: the next frame comes with the repaint thread's next
+      // invalidation, 40 ms on, so the small picture moves at the same pace
+      // on every machine instead of taking a whole core.
+      {
+        PAINTSTRUCT paint;
+        BeginPaint(window, &paint);
+        if (Preview* p = Of(window)) p->gl.Frame(p->session);
+        EndPaint(window, &paint);
+      }
       return 0;
     case WM_DESTROY:
       PostQuitMessage(0);

@@ -32,19 +32,25 @@ std::vector<DeskRect> DeskMonitors() {
   return ChooseMonitors(reported, screen);
 }
 
+std::int64_t DeskNowMs() { return static_cast<std::int64_t>(GetTickCount64()); }
+
 SaverDesk::~SaverDesk() {
   ending_ = true;
   desk_.Close();
 }
 
 bool SaverDesk::Start(const SaverSettings& settings, std::uint64_t seed) {
-  return desk_.Start(settings, seed, DeskMonitors());
+  if (!desk_.Start(settings, seed, DeskMonitors())) return false;
+  Decide();
+  return true;
 }
+
+// The desk's main window is the primary's: the one owner of that fact.
+SaverWindow* SaverDesk::Main() const { return WindowOf(desk_.MainWindow()); }
 
 DeskWindow SaverDesk::OpenWindow(const DeskRect& rect, SaverSession* session, bool main) {
   SaverWindow* window = Application::Get().CreateForm<SaverWindow>(*this, rect, session, main);
-  if (window == nullptr) return 0;  // the main one has said why; a secondary's monitor stays uncovered
-  if (main) main_ = window;
+  // 0: the main one has said why; a secondary's monitor stays uncovered.
   return reinterpret_cast<DeskWindow>(window);
 }
 
@@ -53,11 +59,9 @@ void SaverDesk::MoveWindow(DeskWindow window, const DeskRect& rect, SaverSession
 }
 
 void SaverDesk::CloseWindow(DeskWindow window) {
-  SaverWindow* form = WindowOf(window);
-  if (form == main_) main_ = nullptr;
   // Its context released, then the form freed: a monitor that comes and
   // goes all night leaves nothing behind.
-  Application::Get().DestroyForm(form);
+  Application::Get().DestroyForm(WindowOf(window));
 }
 
 DeskPoint SaverDesk::Cursor() {
@@ -66,23 +70,73 @@ DeskPoint SaverDesk::Cursor() {
   return {p.x, p.y};
 }
 
-void SaverDesk::FollowDisplays() {
+WindowFacts SaverDesk::FactsOf(DeskWindow window) const {
+  const SaverWindow* w = WindowOf(window);
+  WindowFacts facts;
+  facts.picture = w->HasPicture();
+  // A topmost popup over its monitor: the system tells of no window that
+  // covers it, so only the display's state hides it.
+  facts.seen = true;
+  facts.minimised = IsIconic(w->Handle()) != FALSE;
+  return facts;
+}
+
+void SaverDesk::Decide() {
+  SaverWindow* main = Main();
+  if (ending_ || main == nullptr) return;
+  const std::int64_t now = DeskNowMs();
+  const bool drawing =
+      desk_.AnythingToDraw(power_.Lit(now), [this](DeskWindow w) { return FactsOf(w); });
+  const std::int64_t wake =
+      NextWake(false, 0, {power_.NextChange(now), desk_.NextMonitorsRead()});
+  main->Clocks(drawing, wake < 0 ? -1 : wake - now);
+}
+
+void SaverDesk::ReadMonitors() {
   if (ending_) return;
-  desk_.Change(DeskMonitors());
-  // A closed window may have handed the activation to another program,
-  // where a key would no longer reach the saver.
-  if (main_ != nullptr) {
-    SetForegroundWindow(main_->Handle());
-    SetActiveWindow(main_->Handle());
+  const std::size_t followed = desk_.LayoutsFollowed();
+  desk_.MonitorsRead(DeskMonitors(), DeskNowMs());
+  if (desk_.LayoutsFollowed() != followed) AfterLayoutFollowed();
+  Decide();
+}
+
+void SaverDesk::AfterLayoutFollowed() {
+  if (SaverWindow* main = Main()) {
+    SetForegroundWindow(main->Handle());
+    SetActiveWindow(main->Handle());
   }
 }
 
 void SaverDesk::DrawFrames() {
-  desk_.ForEachPicture([](DeskWindow window, SaverSession& session) { WindowOf(window)->Frame(session); });
+  if (ending_) return;
+  desk_.Tick(
+      power_.Lit(DeskNowMs()), [this](DeskWindow w) { return FactsOf(w); },
+      [](DeskWindow w, SaverSession& session) { return WindowOf(w)->Draw(session); },
+      [](DeskWindow w) { WindowOf(w)->Swap(); });
 }
 
-void SaverDesk::PointerAt(POINT p) {
-  if (!ending_ && desk_.PointerAt({p.x, p.y})) EndSaver();
+void SaverDesk::Input(const DeskInput& input) {
+  if (ending_) return;
+  const std::size_t followed = desk_.LayoutsFollowed();
+  const bool ends = desk_.InputEnds(input, DeskMonitors, DeskNowMs());
+  if (ends) {
+    EndSaver();
+    return;
+  }
+  if (desk_.LayoutsFollowed() != followed) AfterLayoutFollowed();
+  // A reading that found a layout waiting to hold wakes the desk to read
+  // again.
+  if (input.kind == InputKind::Pointer) Decide();
+}
+
+void SaverDesk::DisplayNotice(DisplaySource source, DisplayState state) {
+  power_.Notice(source, state);
+  Decide();
+}
+
+void SaverDesk::DisplayRequest(bool off) {
+  power_.Requested(off, DeskNowMs());
+  Decide();
 }
 
 void SaverDesk::EndSaver() {
@@ -92,7 +146,7 @@ void SaverDesk::EndSaver() {
   for (std::size_t k = desk_.Monitors(); k-- > 1;) {
     if (desk_.WindowOf(k) != 0) WindowOf(desk_.WindowOf(k))->Close();
   }
-  if (main_ != nullptr) main_->Close();
+  if (SaverWindow* main = Main()) main->Close();
 }
 
 }  // namespace velorin::win32

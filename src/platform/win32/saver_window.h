@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 #include "app/desk_layout.h"
 #include "app/session.h"
 #include "platform/win32/forms.h"
@@ -17,8 +19,8 @@ class SaverDesk;
 class SaverWindow final : public Form {
  public:
   // `session` is the picture to show, null for a black window; `main` for
-  // the primary's, which ticks for every window and whose close ends the
-  // saver.
+  // the primary's, which carries the desk's clocks and notices and whose
+  // close ends the saver.
   SaverWindow(SaverDesk& desk, const DeskRect& area, SaverSession* session, bool main);
 
   void FormCreate() override;
@@ -26,10 +28,16 @@ class SaverWindow final : public Form {
   void FormMouseMove(UINT shiftState, int x, int y) override;
   bool FormCloseQuery() override;
 
-  // One frame of `session` on this window's context.
-  void Frame(SaverSession& session) { gl_.Frame(session); }
+  // Whether the window shows a picture on a context that works.
+  bool HasPicture() const { return session_ != nullptr && gl_.HasContext(); }
+  // The halves of a frame of `session` on this window's context.
+  bool Draw(SaverSession& session) { return gl_.Draw(session); }
+  void Swap() { gl_.Swap(); }
   // The monitor moved or changed size: the window, and its picture's grid.
   void MoveTo(const DeskRect& area, SaverSession* session);
+  // The main window's clocks: the 30 ms frame tick runs while `drawing`;
+  // the check fires once, `checkInMs` from now (never when negative).
+  void Clocks(bool drawing, std::int64_t checkInMs);
 
  protected:
   bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
@@ -37,19 +45,20 @@ class SaverWindow final : public Form {
  private:
   // The window over its monitor's rectangle.
   void Place();
-  // Display-state notices (the main window's): frames stop while the display
-  // is off, since nobody sees them, and go on when it is on or dimmed.
+  // Display-state notices (the main window's), from every source the
+  // system has; each registration is undone at close.
   void WatchDisplayPower();
   void StopWatchingDisplayPower();
-  void DisplayPowerIs(int state);
+  bool PowerNotice(const POWERBROADCAST_SETTING& setting);
 
   SaverDesk& desk_;
   DeskRect area_;
   SaverSession* session_;
   bool main_;
   GlWindow gl_;  // the device and rendering contexts
-  Timer* frameTimer_ = nullptr;       // the main window's, for the whole desk
-  void* powerNotice_ = nullptr;       // the display-state registration
+  Timer* frameTimer_ = nullptr;  // the main window's, for the whole desk
+  Timer* checkTimer_ = nullptr;  // the main window's one-shot check
+  void* powerNotices_[3] = {};   // the display-state registrations
 };
 
 }  // namespace velorin::win32

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/desk_rules.h"
 #include "app/shell_rules.h"
 #include "platform/win32/fpu_guard.h"
 
@@ -162,10 +163,19 @@ void SettingsWindow::FormCreate() {
 }
 
 void SettingsWindow::OnFrame() {
-  // Minimised, the picture shows nowhere: no frame, and none counted.
-  if (IsIconic(Handle())) return;
   gl_.Frame(session_);
   ++frameCount_;
+}
+
+// Minimised, the picture shows nowhere: the frame clock stops, and starts
+// again when the window is restored.
+bool SettingsWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM /*lParam*/,
+                                   LRESULT& /*result*/) {
+  if (message == WM_SIZE && Handle() != nullptr) {
+    const WindowFacts facts{true, true, wParam == SIZE_MINIMIZED};
+    frameTimer_->SetEnabled(DrawsThisTick(true, facts));
+  }
+  return false;
 }
 
 void SettingsWindow::OnSecond() {

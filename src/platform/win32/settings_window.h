@@ -25,6 +25,9 @@ class SettingsWindow final : public Form {
   bool FormCloseQuery() override;
   void FormClose() override;
 
+ protected:
+  bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
  private:
   // The 30 ms frame tick and the one-second FPS tick.
   void OnFrame();

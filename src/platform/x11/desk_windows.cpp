@@ -31,7 +31,7 @@ Window CreateSaverWindow(Display* dpy, const WindowKind& kind, const DeskRect& r
     // No window manager decorations or placement: the window covers its
     // monitor and stays above the others, as a saver's window must.
     wa.override_redirect = True;
-    wa.event_mask |= KeyPressMask | PointerMotionMask;
+    wa.event_mask |= KeyPressMask | PointerMotionMask | ButtonPressMask;
     mask |= CWOverrideRedirect;
   }
   const Window window =
@@ -77,14 +77,10 @@ DeskWindow DeskWindows::OpenWindow(const DeskRect& rect, SaverSession* session, 
         glXDestroyContext(dpy_, s->context);
         s->context = nullptr;
       }
-      if (main) {
-        std::fprintf(stderr, "velorin: cannot create an OpenGL context for window 0x%lx\n",
-                     static_cast<unsigned long>(s->window));
-        XDestroyWindow(dpy_, s->window);
-        return 0;
-      }
-      // Another monitor's window stays up, black: the desk behind it stays
-      // hidden while the other monitors draw.
+      // The window stays up, black (the main one too, as a saver whose
+      // picture cannot be drawn): the desk behind it stays hidden, input
+      // still ends the saver, and a black window is nothing to draw, so the
+      // loop sleeps.
       std::fprintf(stderr, "velorin: no OpenGL context for the monitor at +%d+%d; it stays black\n",
                    rect.x, rect.y);
     } else {

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "app/desk.h"
+#include "app/desk_rules.h"
 #include "app/session.h"
 #include "app/shell_rules.h"
 #include "gl/gl_scene.h"
@@ -113,6 +114,11 @@ std::int64_t NowNs() {
   return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
+// The desk's rules count in milliseconds of the same clock.
+constexpr std::int64_t kNsPerMs = 1000 * 1000;
+std::int64_t NowMs() { return NowNs() / kNsPerMs; }
+std::int64_t MsToNs(std::int64_t ms) { return ms < 0 ? -1 : ms * kNsPerMs; }
+
 // One picture outside a desk (own window, --root, --window-id): a window,
 // its GL context and the session drawn into it.
 struct Picture {
@@ -144,9 +150,10 @@ class Saver {
   bool ChooseOwnWindowKind();
   bool CreateOwnWindow();
   bool StartDesk();
-  void FollowMonitors(const std::vector<MonitorRect>& monitors);
-  bool MonitorsChanged(std::vector<MonitorRect>& now);
-  bool IsPointerJump(int x, int y);
+  void ReadMonitors();
+  void AfterLayoutFollowed();
+  bool InputEnds(const DeskInput& input);
+  WindowFacts FactsOf(DeskWindow window) const;
   bool AdoptForeignWindow(Window window, bool blackOffPrimary);
   bool AdoptForDrawing(Window window, const XWindowAttributes& attrs);
   bool OffThePrimary(Window window, const XWindowAttributes& attrs);
@@ -272,11 +279,9 @@ void Saver::ReadPower() {
 #ifdef VELORIN_HAVE_DPMS
   CARD16 level = DPMSModeOn;
   BOOL enabled = False;
-  if (DPMSInfo(dpy_, &level, &enabled)) {
-    power_ = {true, enabled != False, static_cast<int>(level)};
-  } else {
-    power_ = {};
-  }
+  DpmsReading reading;
+  if (DPMSInfo(dpy_, &level, &enabled)) reading = {true, enabled != False, static_cast<int>(level)};
+  power_.Notice(DisplaySource::Dpms, DisplayLit(reading) ? DisplayState::On : DisplayState::Off);
 #endif
 }
 
@@ -305,37 +310,37 @@ bool Saver::StartDesk() {
   return true;
 }
 
-// The monitors as the server reports them now, and whether they differ from
-// the desk's.
-bool Saver::MonitorsChanged(std::vector<MonitorRect>& now) {
-  now = FullScreenMonitors(dpy_, visual_->screen);
-  if (now.size() != desk_->Monitors()) return true;
-  for (std::size_t k = 0; k < now.size(); ++k) {
-    if (!(now[k] == desk_->RectOf(k))) return true;
-  }
-  return false;
+// A reading of the monitors: the desk follows a new layout once it has held
+// for the settle time, so one reconfiguration's passing layouts do not each
+// remake the windows. A change never ends the saver.
+void Saver::ReadMonitors() {
+  const std::size_t followed = desk_->LayoutsFollowed();
+  desk_->MonitorsRead(FullScreenMonitors(dpy_, visual_->screen), NowMs());
+  if (desk_->LayoutsFollowed() != followed) AfterLayoutFollowed();
 }
 
-// The desk follows a new layout of monitors; a change never ends the saver.
 // The primary's window is never closed, but it may have moved: it takes the
-// input again, and the desk reads the cursor reference anew.
-void Saver::FollowMonitors(const std::vector<MonitorRect>& monitors) {
-  desk_->Change(monitors);
+// input again (the desk read the cursor reference anew).
+void Saver::AfterLayoutFollowed() {
   ReleaseFreedMemory();
   GrabInput(deskWindows_->XWindowOf(desk_->MainWindow()));
   XSync(dpy_, False);
 }
 
-// A jump ends a full-screen saver, unless the monitors changed under the
-// cursor: coordinates that shifted, or a cursor the server moved off a
-// monitor that went, are no input. The notice of such a change may still
-// be on its way, so the monitors are read here before the jump counts.
-bool Saver::IsPointerJump(int x, int y) {
-  if (!desk_->PointerAt({x, y})) return false;
-  std::vector<MonitorRect> now;
-  if (!MonitorsChanged(now)) return true;
-  FollowMonitors(now);
-  return desk_->PointerAt({x, y});
+// The desk's rule decides; a would-be jump makes it read the monitors first.
+bool Saver::InputEnds(const DeskInput& input) {
+  const std::size_t followed = desk_->LayoutsFollowed();
+  const bool ends = desk_->InputEnds(
+      input, [this] { return FullScreenMonitors(dpy_, visual_->screen); }, NowMs());
+  if (desk_->LayoutsFollowed() != followed) AfterLayoutFollowed();
+  return ends;
+}
+
+WindowFacts Saver::FactsOf(DeskWindow window) const {
+  WindowFacts facts;
+  facts.picture = deskWindows_->Drawn(window);
+  facts.seen = deskWindows_->Seen(window);
+  return facts;
 }
 
 bool Saver::OpenTargetWindow() {
@@ -542,16 +547,15 @@ void Saver::TakeInputForFullScreen() {
     usleep(25 * 1000);
   }
   GrabInput(window);
-  // The cursor reference as it is now that the input is ours (the desk reads
-  // it on every layout, and this also catches monitors that changed while
-  // the windows were being made).
-  FollowMonitors(FullScreenMonitors(dpy_, visual_->screen));
+  // Monitors that changed while the windows were being made wait to hold
+  // like any other change.
+  ReadMonitors();
 }
 
 void Saver::GrabInput(Window window) {
   if (!window) return;
   XGrabKeyboard(dpy_, window, True, GrabModeAsync, GrabModeAsync, CurrentTime);
-  XGrabPointer(dpy_, window, True, PointerMotionMask, GrabModeAsync, GrabModeAsync, None,
+  XGrabPointer(dpy_, window, True, PointerMotionMask | ButtonPressMask, GrabModeAsync, GrabModeAsync, None,
                blankCursor_, CurrentTime);
   XSetInputFocus(dpy_, window, RevertToParent, CurrentTime);
 }
@@ -615,19 +619,13 @@ WindowView* Saver::ViewOf(Window window) {
 // Whether a frame now would show anywhere: the monitors are lit and some
 // window with something to draw in it can be seen.
 bool Saver::AnythingToDraw() {
-  if (!DisplayLit(power_)) return false;
-  if (desk_) {
-    bool any = false;
-    desk_->ForEachPicture([this, &any](DeskWindow window, SaverSession&) {
-      if (deskWindows_->Seen(window)) any = true;
-    });
-    return any;
-  }
+  const bool lit = power_.Lit(NowMs());
+  if (desk_) return desk_->AnythingToDraw(lit, [this](DeskWindow w) { return FactsOf(w); });
   for (const auto& picture : pictures_) {
-    if (WindowSeen(picture->view)) return true;
+    if (DrawsThisTick(lit, {true, WindowSeen(picture->view), false})) return true;
   }
   for (const BlackWindow& black : blackWindows_) {
-    if (WindowSeen(black.view)) return true;
+    if (DrawsThisTick(lit, {true, WindowSeen(black.view), false})) return true;
   }
   return false;
 }
@@ -681,7 +679,12 @@ void Saver::HandleEvent(XEvent& ev) {
       break;
     }
     case KeyPress:
-      if (opt_.target == Target::FullScreen) quit_ = true;
+      if (desk_ && InputEnds({InputKind::Key, {ev.xkey.x_root, ev.xkey.y_root}})) quit_ = true;
+      break;
+    case ButtonPress:
+      if (desk_ && InputEnds({InputKind::Button, {ev.xbutton.x_root, ev.xbutton.y_root}})) {
+        quit_ = true;
+      }
       break;
     case MotionNotify:
       if (desk_) {
@@ -689,7 +692,7 @@ void Saver::HandleEvent(XEvent& ev) {
         // motion, whichever monitor's window reports it; comparing event
         // with event keeps the rule exact even when several motions wait in
         // the queue.
-        if (IsPointerJump(ev.xmotion.x_root, ev.xmotion.y_root)) quit_ = true;
+        if (InputEnds({InputKind::Pointer, {ev.xmotion.x_root, ev.xmotion.y_root}})) quit_ = true;
       }
       break;
     default:
@@ -703,12 +706,10 @@ void Saver::HandleEvent(XEvent& ev) {
 // picture stands still (its animation with it) until it shows again.
 void Saver::NextFrame() {
   if (desk_) {
-    desk_->ForEachPicture([this](DeskWindow window, SaverSession& session) {
-      if (deskWindows_->Seen(window)) deskWindows_->Draw(window, session);
-    });
-    desk_->ForEachPicture([this](DeskWindow window, SaverSession&) {
-      if (deskWindows_->Seen(window)) deskWindows_->Show(window);
-    });
+    desk_->Tick(
+        power_.Lit(NowMs()), [this](DeskWindow w) { return FactsOf(w); },
+        [this](DeskWindow w, SaverSession& session) { return deskWindows_->Draw(w, session); },
+        [this](DeskWindow w) { deskWindows_->Show(w); });
     return;
   }
   for (auto& picture : pictures_) {
@@ -843,14 +844,15 @@ void Saver::Run() {
       ReadPower();
       nextPowerCheck_ = now + kPowerPollNs;
     }
-    if (desk_ && (monitorsNoticed_ || now >= nextMonitorPoll_)) {
+    const std::int64_t settleRead = desk_ ? MsToNs(desk_->NextMonitorsRead()) : -1;
+    if (desk_ && (monitorsNoticed_ || now >= nextMonitorPoll_ ||
+                  (settleRead >= 0 && now >= settleRead))) {
       // Besides RandR's notices, a read about once a second: some servers
       // announce no change of their monitors at all (Xvfb, for one, sends
       // nothing for a monitor set or deleted by hand).
       monitorsNoticed_ = false;
       nextMonitorPoll_ = now + kMonitorPollNs;
-      std::vector<MonitorRect> monitors;
-      if (MonitorsChanged(monitors)) FollowMonitors(monitors);
+      ReadMonitors();
       now = NowNs();
     }
     const bool drawing = AnythingToDraw();
@@ -885,8 +887,10 @@ void Saver::Run() {
     // nothing was drawn is not made up: the first frame comes at once.
     XFlush(dpy_);
     if (XPending(dpy_) > 0) continue;
-    const std::int64_t wake =
-        NextWake(drawing, nextTick, nextPowerCheck_, desk_ ? nextMonitorPoll_ : -1);
+    const std::int64_t wake = NextWake(
+        drawing, nextTick,
+        {nextPowerCheck_, desk_ ? nextMonitorPoll_ : -1,
+         desk_ ? MsToNs(desk_->NextMonitorsRead()) : -1, MsToNs(power_.NextChange(NowMs()))});
     const std::int64_t wait = wake < 0 ? 0 : (wake > now ? wake - now : 0);
     timespec timeout = {static_cast<time_t>(wait / 1000000000), static_cast<long>(wait % 1000000000)};
     pollfd fds[2] = {{xfd, POLLIN, 0}, {g_wakePipe[0], POLLIN, 0}};
