@@ -225,7 +225,7 @@ jump_of_101_up                  yes   400,199
 jump_of_101_left_after_steps    yes   460,300 520,300 419,300
 jump_of_100_on_both_axes        no    500,400
 slow_sweep_across_the_screen    no    460,300 520,300 580,300 640,300 700,300 760,300 820,300 880,300 940,300 1000,300 1000,360 1000,420 1000,480 1000,540 1000,600 1000,660 1000,720 1000,767
-a_click_without_motion          no    click
+a_click_without_motion          yes   click
 "
 # mouse_cases ENDS: runs the cases whose ends column is ENDS.
 mouse_cases() {

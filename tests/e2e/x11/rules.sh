@@ -1,16 +1,8 @@
 # shellcheck shell=bash
-# Tests: rules_click_ends_fullscreen rules_monitor_inside_another rules_failed_context_sleeps
+# Tests: rules_monitor_inside_another rules_failed_context_sleeps
 #
 # The desk's rules as the X11 saver obeys them. Sourced by the suite's run,
 # whose helpers they use; each runs on the suite's 1024x768 Xvfb (-noreset).
-
-# A click without motion ends --fullscreen, as it wakes the screen.
-test_rules_click_ends_fullscreen() {
-  start_fullscreen "rules: click: starts" || return
-  sleep 0.5
-  xdotool click 1
-  check_ends "rules: a click ends --fullscreen (status 0)"
-}
 
 # Clone mode at two resolutions: a 640x480 monitor inside the 1024x768 one,
 # both at +0+0. One window covers the larger one; the smaller one gets no
