@@ -16,29 +16,34 @@ winpath() { printf 'Z:%s' "$(readlink -f "$1" | tr / '\\')"; }
 # The host, the password-library stand-ins and the X grabber; the Windows
 # ones for each architecture (win32: i686, win64: x86_64).
 mingw_cxx() { echo "$([ "$1" == win32 ] && echo i686 || echo x86_64)-w64-mingw32-g++-posix"; }
+# build_tools: builds them all. A part that does not build makes its build
+# unusable (BUILD_BROKEN, why), not the run: the other build is still tested.
+declare -A BUILD_BROKEN=()
 build_tools() {
-  local b cxx
-  log "building the test host, the stand-in libraries, the window hook and xgrab"
-  gcc -O1 -Wall -Wextra -o "$WORK/xgrab" tests/e2e/win32/xgrab.c -lX11 || die "cannot build xgrab"
+  local b cxx part src flags out
+  log "building the test host, the stand-in libraries, the window hooks and xgrab"
+  gcc -O1 -Wall -Wextra -o "$WORK/xgrab" tests/e2e/win32/xgrab.c -lX11 ||
+    fail "xgrab" "it did not build: pictures of hidden windows cannot be read"
   for b in "${BUILDS[@]}"; do
     cxx="$(mingw_cxx "$b")"
     mkdir -p "$WORK/$b"
     "$cxx" -std=c++17 -O2 -Wall -Wextra -static -o "$WORK/$b/velorin-e2e-host.exe" \
-      tests/e2e/win32/host.cpp -lgdi32 -lpsapi || die "cannot build the $b host"
-    # --kill-at: the 32-bit exports carry the plain names the saver asks for.
-    "$cxx" -std=c++17 -O2 -Wall -Wextra -shared -static -Wl,--kill-at -o "$WORK/$b/password.cpl" \
-      tests/e2e/win32/password_cpl.cpp || die "cannot build the $b PASSWORD.CPL stand-in"
-    "$cxx" -std=c++17 -O2 -Wall -Wextra -shared -static -Wl,--kill-at -DVELORIN_NO_VERIFY \
-      -o "$WORK/$b/password-noverify.cpl" tests/e2e/win32/password_cpl.cpp \
-      || die "cannot build the $b PASSWORD.CPL stand-in without VerifyScreenSavePwd"
-    "$cxx" -std=c++17 -O2 -Wall -Wextra -shared -static -Wl,--kill-at -o "$WORK/$b/mpr.dll" \
-      tests/e2e/win32/mpr.cpp || die "cannot build the $b mpr.dll stand-in"
-    "$cxx" -std=c++17 -O2 -Wall -Wextra -shared -static -Wl,--kill-at -o "$WORK/$b/refuse.dll" \
-      tests/e2e/win32/refuse_windows.cpp || die "cannot build the $b window hook"
-    "$cxx" -std=c++17 -O2 -Wall -Wextra -shared -static -Wl,--kill-at -o "$WORK/$b/fake_monitors.dll" \
-      tests/e2e/win32/fake_monitors.cpp || die "cannot build the $b monitor-list hook"
-    "$cxx" -std=c++17 -O2 -Wall -Wextra -shared -static -o "$WORK/$b/opengl32.dll" \
-      tests/e2e/win32/opengl32.cpp || die "cannot build the $b opengl32.dll stand-in"
+      tests/e2e/win32/host*.cpp -lgdi32 -lpsapi || { BUILD_BROKEN[$b]="the test host did not build"; continue; }
+    # Each library: its file, its source and its flags. --kill-at: the 32-bit
+    # exports carry the plain names the saver asks for.
+    while read -r out src flags; do
+      [ -n "$out" ] || continue
+      # shellcheck disable=SC2086
+      "$cxx" -std=c++17 -O2 -Wall -Wextra -shared -static $flags -o "$WORK/$b/$out" "tests/e2e/win32/$src" ||
+        { BUILD_BROKEN[$b]="$out did not build from $src"; break; }
+    done <<'TABLE'
+password.cpl          password_cpl.cpp    -Wl,--kill-at
+password-noverify.cpl password_cpl.cpp    -Wl,--kill-at -DVELORIN_NO_VERIFY
+mpr.dll               mpr.cpp             -Wl,--kill-at
+refuse.dll            refuse_windows.cpp  -Wl,--kill-at
+fake_monitors.dll     fake_monitors.cpp   -Wl,--kill-at
+opengl32.dll          opengl32.cpp
+TABLE
   done
 }
 
@@ -76,7 +81,11 @@ use_build() {
     SYSDIR="$WINEPREFIX/drive_c/windows/system32"
   fi
   WHY_NOT=""
-  local i386=yes verdict
+  local i386=yes verdict f
+  for f in "build/$BUILD/velorin.scr" "$RENDER_WIN"; do
+    [ -f "$f" ] || { WHY_NOT="missing $f: run scripts/build $BUILD first"; return 1; }
+  done
+  [ -z "${BUILD_BROKEN[$BUILD]:-}" ] || { WHY_NOT="${BUILD_BROKEN[$BUILD]}"; return 1; }
   if [ "$BUILD" == win32 ] && ! can_run_i386; then i386=no; fi
   # The host of this architecture is the probe: it prints the desktop handle.
   host desktop
@@ -121,12 +130,40 @@ val() {
   awk -F= -v k="$1" -v n="${2:-1}" '$1 == k { c++; if (c == n) { sub(/^[^=]*=/, ""); print; exit } }' "$OUT"
 }
 
+# The savers the running test started, each as PID:FAILURES (the failures
+# counted when it started). The suite ends them, so a test writes out the
+# ending of a saver only where ending it is what it tests.
 PID=""
-# launch ARGS: starts the installed saver with ARGS as its command line.
+OWN_SAVERS=()
+# note_saver: the process the last host call launched (its pid= line) is the
+# saver in hand (PID), and the test's to end.
+note_saver() {
+  PID="$(val pid)"
+  [ -z "$PID" ] || OWN_SAVERS+=("$PID:$FAILED")
+}
+# end_own_savers NAME: ends the savers this test started that still run, in
+# one host call. One still running although no check failed since it started
+# fails NAME: something should have seen it end.
+end_own_savers() {
+  local entry steps=() k=0
+  [ ${#OWN_SAVERS[@]} -gt 0 ] || return 0
+  for entry in "${OWN_SAVERS[@]}"; do steps+=(kill "${entry%%:*}" \;); done
+  host "${steps[@]}"
+  for entry in "${OWN_SAVERS[@]}"; do
+    k=$((k + 1))
+    if [ "$(val running "$k")" == 1 ] && [ "$FAILED" -le "${entry#*:}" ]; then
+      fail "$1: no saver left behind" "process ${entry%%:*} still ran at the end"
+    fi
+  done
+  OWN_SAVERS=()
+}
+# launch ARGS: starts the installed saver with ARGS as its command line, once
+# the test's earlier savers are gone.
 launch() {
+  end_own_savers "$E2E_TEST"
   # A host that printed nothing started no saver: starting it again is safe.
   host_twice launch "$SAVER" "$@"
-  PID="$(val pid)"
+  note_saver
 }
 # watch_saver MS: counts the saver's windows until it ends or MS pass. Only
 # looks, so a host that printed nothing may simply look again.
@@ -142,8 +179,8 @@ wait_window() {
   WINDOW_TOPMOST="$(val topmost)"
   WINDOW_BORDER="$(val border)"
 }
-# Ends a saver still running after a failed test, so the next one starts clean
-# (the kit's kill_saver hook).
+# Ends the saver in hand when it did not start as it should (the kit's
+# kill_saver hook).
 kill_saver() {
   if [ -n "$PID" ]; then host kill "$PID"; fi
   PID=""
@@ -169,17 +206,18 @@ end_with_key() {
   EXITED="$(val exited)"
   EXIT_CODE="$(val code)"
 }
-# ends_on_key NAME: a key press ends the saver, with status 0; removed if not.
+# ends_on_key NAME: a key press ends the saver, with status 0.
 ends_on_key() {
   end_with_key
   expect_eq "$1" "$EXITED:$EXIT_CODE" "1:0"
-  if [ "$EXITED" != 1 ]; then kill_saver; fi
 }
 # The kit's after_each hook: no saver may outlive its test, whoever started
-# it. A leftover fails the test and is removed, so that the next test's
+# it. The test's own savers are ended first (end_own_savers); any other
+# leftover fails the test and is removed, so that the next test's
 # whole-screen pictures do not see it.
 after_each() {
   local pids windows p
+  end_own_savers "$1"
   PID=""
   host leftovers
   if [ "$(val "done")" != 1 ]; then
@@ -387,7 +425,6 @@ open_settings() {
 cancel_settings() {
   [ -n "$PID" ] || return 0
   host hold "$PID" \; click "$HWND" 463 517 \; wait-exit "$PID" 15000
-  [ "$(val exited)" == 1 ] || kill_saver
   PID=""
 }
 

@@ -150,7 +150,6 @@ every_display_in() {
   # (Monitors that change while it runs: test_display_change.)
   end_with_key
   expect_eq "$name: a key ends it" "$EXITED:$EXIT_CODE" "1:0"
-  [ "$EXITED" == 1 ] || kill_saver
   host reg-dump
   expect_eq "$name: Displays is not written" "$(val Displays)" missing
 
@@ -162,7 +161,6 @@ every_display_in() {
   pointer_by -101 0
   host wait-exit "$PID" 15000
   expect_eq "$name: a jump of 101 pixels on a secondary monitor ends it" "$(val exited):$(val code)" "1:0"
-  [ "$(val exited)" == 1 ] || kill_saver
 
   # A key at a secondary monitor's window, made the active one, ends it all.
   pointer_to "$PX" "$PY"
@@ -176,7 +174,6 @@ every_display_in() {
   host activate "$secondary" \; key 32 \; wait-exit "$PID" 15000
   expect_eq "$name: a secondary monitor's window is made the active one" "$(val foreground)" 1
   expect_eq "$name: a key on a secondary monitor's window ends it" "$(val exited):$(val code)" "1:0"
-  [ "$(val exited)" == 1 ] || kill_saver
 
   # The settings window opens on the monitor that holds the cursor.
   # That monitor in Wine's coordinates: the primary's top-left is (0,0).
@@ -287,7 +284,6 @@ TABLE
     "$(listed_monitors_showing moves)"
   end_with_key
   expect_eq "$name: a key ends it, with the windows added" "$EXITED:$EXIT_CODE" "1:0"
-  [ "$EXITED" == 1 ] || kill_saver
 }
 # start_on_fake_monitors NAME: starts the saver under fake_monitors.dll, for
 # a caller that holds list and dll_log and has declared VELORIN_TEST_MONITORS
@@ -302,11 +298,10 @@ start_on_fake_monitors() {
   local start=(fake-monitors "$(winpath "$WORK/$BUILD/fake_monitors.dll")" \; launch "$SAVER" /s
                \; wait-fake-monitors 30000)
   host_twice "${start[@]}"
-  PID="$(val pid)"
+  note_saver
   if [ -z "$PID" ] || [ "$(val hooked):$(val patched)" != 1:1 ]; then
     fail "$name: the monitor hook reaches the saver" \
       "pid '$PID', hooked '$(val hooked)', patched '$(val patched)', log: $(cat "$dll_log" 2>/dev/null)"
-    kill_saver
     return 1
   fi
   expect_like "$name: the saver's monitor imports are answered by the hook" "$(cat "$dll_log")" \
@@ -376,7 +371,6 @@ display_change_soak_in() {
         host wait-exit "$PID" 0
         fail "$name: cycle $cycle: the windows follow '$change'" \
           "windows: $(host saver-windows "$PID" 0 0; saver_windows_now); ended: $(host wait-exit "$PID" 0; val exited)"
-        kill_saver
         return 0
       fi
     done
@@ -394,7 +388,6 @@ display_change_soak_in() {
     "$(listed_monitors_showing moves)"
   end_with_key
   expect_eq "$name: a key ends it" "$EXITED:$EXIT_CODE" "1:0"
-  [ "$EXITED" == 1 ] || kill_saver
 }
 
 # Primary display only: the primary's window draws, every other monitor's
@@ -423,7 +416,6 @@ primary_display_only_in() {
     host activate "$secondary" \; key 32 \; wait-exit "$PID" 15000
     expect_eq "$label: the secondary monitor's window is made the active one" "$(val foreground)" 1
     expect_eq "$label: a key on a secondary monitor's window ends it" "$(val exited):$(val code)" "1:0"
-    [ "$(val exited)" == 1 ] || kill_saver
     host reg-dump
     expect_eq "$label: the stored value is left as it was" "$(val Displays)" "$kept"
   done <<'TABLE'
@@ -443,7 +435,6 @@ TABLE
   pointer_by -101 0
   host wait-exit "$PID" 15000
   expect_eq "$name, Displays 1: a jump of 101 pixels on a black secondary ends it" "$(val exited):$(val code)" "1:0"
-  [ "$(val exited)" == 1 ] || kill_saver
 }
 
 DISPLAY_TESTS+=(every_display display_change display_change_soak primary_display_only)

@@ -66,7 +66,7 @@ test_password_library_beside() {
   cd "$dir"
   VELORIN_TEST_LOG="$(winpath "$PW_LOG")" WINEDLLOVERRIDES="mscoree,mshtml=;mpr=n,b" \
     host launch 'C:\velorin-beside\velorin.scr' /a 590
-  PID="$(val pid)"
+  note_saver
   watch_saver 20000
   cd "$VELORIN_ROOT"
   expect_eq "$name: MPR.DLL is not loaded" "$(val exited):$(pw_log)" "1:"
@@ -89,7 +89,6 @@ test_password_change() {
     VELORIN_TEST_LOG="$(winpath "$PW_LOG")" WINEDLLOVERRIDES="mscoree,mshtml=;mpr=n,b" launch $args
     watch_saver 20000
     expect_eq "$name: ends by itself, making no window" "$(val exited):$(val code):$(val windows)" "1:0:0"
-    [ "$(val exited)" == 1 ] || kill_saver
     expect_eq "$name: calls the change function" "$(pw_log)" "$expected"
   done <<'TABLE'
 /a 590|PwdChangePasswordA(SCRSAVE,590,0,0)

@@ -56,7 +56,6 @@ test_display_power() {
   start_saver "$name" /s || return
   if ! wait_picture "$WORK/a.ppm"; then
     fail "$name" "the screen stayed black"
-    kill_saver
     return
   fi
   check_moves "$name: the picture moves at first (polled)" shot "$WORK/a.ppm" "$WORK/b.ppm"

@@ -82,7 +82,6 @@ test_preview_popup() {
     launch $args
     if ! wait_picture "$WORK/a.ppm"; then
       fail "$name: draws a picture" "the screen stayed black"
-      kill_saver
       continue
     fi
     pass "$name: draws a picture"

@@ -104,7 +104,6 @@ test_bad_registry() {
     host errorbox 30000
     if [ "$(val box)" != 1 ]; then
       fail "$name: error box" "none appeared"
-      kill_saver
       continue
     fi
     expect_eq "$name: caption" "$(val caption)" "Velorin Screensaver"
@@ -143,12 +142,11 @@ test_no_window() {
     VELORIN_TEST_REFUSE_CLASS="$class" VELORIN_TEST_LOG="$(winpath "$PW_LOG")" \
       host refuse-windows "$(winpath "$WORK/$BUILD/refuse.dll")" \; launch "$SAVER" $args \
       \; errorbox 30000 \; wait-launched 15000
-    PID="$(val pid)"
+    note_saver
     expect_eq "$name: the window was refused" "$(val hooked) $(pw_log)" "1 refused $class"
     expect_like "$name: the error box says why" "$(val box)|$(val caption)|$(val message)|$(val button)" \
       "1|Velorin Screensaver|Cannot create the window *|OK"
     expect_eq "$name: the process ends with status 1" "$(val exited):$(val code)" "1:1"
-    [ "$(val exited)" == 1 ] || kill_saver
     shot "$WORK/after.ppm"
     expect_num "$name: nothing drawn on the screen (mean difference)" \
       "$(measure diff_of "$WORK/before.ppm" "$WORK/after.ppm")" "<=" 0
@@ -209,7 +207,6 @@ test_mouse() {
   set_settings 50 4 1 1 3 0
   if ! start_for_mouse; then
     fail "$name" "the saver did not start or ended on a 1-pixel move"
-    kill_saver
     return
   fi
   pointer_by 100 100
@@ -228,7 +225,6 @@ test_mouse() {
   pointer_by -101 0
   host wait-exit "$PID" 15000
   expect_eq "$name: a jump of 101 pixels on one axis ends it" "$(val exited):$(val code)" "1:0"
-  [ "$(val exited)" == 1 ] || kill_saver
   host spi
   expect_eq "$name: saver-running flag cleared after exit" "$(val running)" 0
 
@@ -237,10 +233,8 @@ test_mouse() {
     pointer_by 0 101
     host wait-exit "$PID" 15000
     expect_eq "$name: a jump of 101 pixels down ends it" "$(val exited):$(val code)" "1:0"
-    [ "$(val exited)" == 1 ] || kill_saver
   else
     fail "$name: a jump of 101 pixels down ends it" "the saver did not start"
-    kill_saver
   fi
 }
 
@@ -257,7 +251,6 @@ test_no_drawing_on_bad_handles() {
     launch $args
     watch_saver 20000
     expect_eq "$name: ends by itself, making no window" "$(val exited):$(val code):$(val windows)" "1:0:0"
-    [ "$(val exited)" == 1 ] || kill_saver
     shot "$WORK/after.ppm"
     expect_num "$name: the screen is unchanged (mean difference)" "$(measure diff_of "$WORK/before.ppm" "$WORK/after.ppm")" "<=" 0
   done

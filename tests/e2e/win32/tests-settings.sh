@@ -173,7 +173,6 @@ test_settings_picture() {
   start_saver "$name" /c || return
   if ! wait_settings_picture "$WORK/a.ppm"; then
     fail "$name" "nothing drawn in the picture area"
-    kill_saver
     return
   fi
   pass "$name: a frame is drawn in the picture area"
@@ -250,7 +249,6 @@ test_settings_controls_visible() {
   start_saver "$name" /c || return
   if ! wait_settings_picture "$WORK/a.ppm"; then
     fail "$name" "nothing drawn in the picture area"
-    kill_saver
     return
   fi
   settings_shot "$WORK/client.ppm"
@@ -298,7 +296,6 @@ test_settings_clicks() {
   start_saver "$name" /c || return
   if ! wait_settings_picture "$WORK/a.ppm"; then
     fail "$name" "nothing drawn in the picture area"
-    kill_saver
     return
   fi
   local ctl
@@ -307,7 +304,6 @@ test_settings_clicks() {
     host answers "$HWND" ${CTL_AT[fractal_caption]} 1000
     if [ "$(val answers)" != 1 ]; then
       fail "$name: after a click on $ctl the window answers within a second" "it did not"
-      kill_saver
       return
     fi
     pass "$name: after a click on $ctl the window answers within a second"
@@ -323,7 +319,6 @@ test_settings_clicks() {
   real_click cancel_button
   host wait-exit "$PID" 15000
   expect_eq "$name: a click on Cancel closes the window and ends the program" "$(val exited)" 1
-  [ "$(val exited)" == 1 ] || kill_saver
   PID=""
 }
 
@@ -390,7 +385,6 @@ test_settings_close_without_saving() {
     # Held first: a process that ends before the wait starts keeps its code.
     eval "host hold \"\$PID\" \; $action \; wait-exit \"\$PID\" 15000"
     expect_eq "$name: the process ends" "$(val exited):$(val code)" "1:0"
-    [ "$(val exited)" == 1 ] || kill_saver
     expect_eq "$name: nothing written" "$(settings_now)" "dword:40 dword:6 dword:12 dword:15 dword:7 dword:0"
   done <<'TABLE'
 Cancel|click "$HWND" ${CTL_AT[cancel_button]}
@@ -432,7 +426,6 @@ test_settings_bad_registry() {
     host errorbox 30000
     if [ "$(val box)" != 1 ]; then
       fail "$name: error box" "none appeared"
-      kill_saver
       continue
     fi
     expect_eq "$name: the message in the error box" "$(val caption)|$(val message)|$(val button)" \
@@ -443,7 +436,6 @@ test_settings_bad_registry() {
     SET_CLIENT="$(val client)"
     if [ "${HWND:-0}" == 0 ]; then
       fail "$name: then the window" "none appeared"
-      kill_saver
       continue
     fi
     # Random is on among the defaults: fractal_slider shows a drawn pattern.
@@ -500,7 +492,6 @@ test_settings_keys() {
   start_saver "$name" /c || return
   if ! wait_settings_picture "$WORK/a.ppm"; then
     fail "$name" "nothing drawn in the picture area"
-    kill_saver
     return
   fi
   control fractal_slider
@@ -577,7 +568,6 @@ test_settings_soak() {
   start_saver "$name" /c || return
   if ! wait_settings_picture "$WORK/a.ppm"; then
     fail "$name" "nothing drawn in the picture area"
-    kill_saver
     return
   fi
   for ((i = 1; i <= SOAK_CHANGES; i++)); do
@@ -594,7 +584,6 @@ test_settings_soak() {
     steps=()
     if [ "$(grep -c '^position=' "$OUT")" != "$SOAK_BASE" ]; then
       fail "$name: $SOAK_BASE slider changes up to $i are taken" "the host answered $(grep -c '^position=' "$OUT") of them"
-      kill_saver
       return
     fi
     if [ "$i" == "$SOAK_BASE" ]; then
