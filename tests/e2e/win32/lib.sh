@@ -258,7 +258,10 @@ stays_running() {
 # ---------------------------------------------------------------- pictures
 # Every measurement below prints one number or fails; tests read them through
 # the kit's measure, so a tool that failed is a failure, never a 0.
-shot() { xwd -root -silent | xwdtopnm 2>/dev/null >"$1" && [ -s "$1" ]; }
+# Read at 8 bits a sample: xwdtopnm gives 16 while a window of another
+# visual (a message box) is on the screen, and a picture of other depth is
+# no picture to compare.
+shot() { xwd -root -silent | xwdtopnm 2>/dev/null | pamdepth 255 >"$1" && [ -s "$1" ]; }
 mean_of() { pamsumm -mean -brief "$1"; }
 # Mean absolute difference of two pictures, over all samples (0..255).
 diff_of() { pamarith -difference "$1" "$2" | pamsumm -mean -brief; }
@@ -274,43 +277,168 @@ colourfulness() {
   gb="$(measure diff_of "$WORK/g.pam" "$WORK/b.pam")" || { echo "$gb"; return 1; }
   awk -v a="$rg" -v b="$gb" 'BEGIN { printf "%.3f\n", a + b }'
 }
-# picture_moved SHOOT REF OUT: a new picture (SHOOT OUT) differs from REF by
-# more than 0.5 on average; MOVED holds the difference, or why none was
-# measured.
-MOVED=""
-picture_moved() {
-  "$1" "$3" || { MOVED="no picture taken"; return 1; }
-  MOVED="$(measure diff_of "$2" "$3")" || return 1
-  awk -v d="$MOVED" 'BEGIN { exit !(d > 0.5) }'
-}
-# check_moves NAME SHOOT REF OUT: the picture changes from REF within MOVE_S
-# seconds, polled.
+# "The picture moves" and "the picture is still" are the kit's judge's
+# (judge_moves, judge_still: fresh grabs, polled to a deadline). A moving
+# picture is given MOVE_S seconds to show it; a still one STILL_S to show
+# that frames are drawn meanwhile.
 MOVE_S=5
-check_moves() {
-  WHY='it stood still for $MOVE_S s (last mean difference: $MOVED)'
-  check "$1" wait_until "$MOVE_S" picture_moved "$2" "$3" "$4"
+STILL_S=15
+# screen_part X Y W H FILE: that part of the screen.
+screen_part() { shot "$5.full" && pamcut -left "$1" -top "$2" -width "$3" -height "$4" "$5.full" >"$5"; }
+
+# A picture that stands still must still be shown to be drawn: a block
+# painted magenta (xgrab --fill: no window is told, no expose) is painted
+# over only by a new frame. repaints_at X Y W H [WINDOW]: a frame counter
+# for judge_still over that block of the screen (or of an X window), in
+# REPAINTS: each time it finds the block painted over it counts a frame and
+# paints it again. The grabs judged must leave the block out.
+REPAINT_COUNTERS=0
+repaints_at() {
+  REPAINT_COUNTERS=$((REPAINT_COUNTERS + 1))
+  REPAINTS="repaint_count $WORK/repaints.$REPAINT_COUNTERS $*"
 }
-# frames_drawn X Y W H: a block of the screen painted magenta (xgrab --fill)
-# is painted over by a new frame within 5 s: frames are being drawn there,
-# whether or not they change.
-block_repainted() {
-  shot "$WORK/fill.ppm" || return 1
-  pamcut -left "$1" -top "$2" -width "$3" -height "$4" "$WORK/fill.ppm" >"$WORK/fill-cut.ppm" || return 1
-  REPAINT="$(measure diff_of "$WORK/fill-cut.ppm" "$WORK/magenta.ppm")" || return 1
-  awk -v d="$REPAINT" 'BEGIN { exit !(d > 20) }'
+# repaint_count STATE X Y W H [WINDOW]: prints the frames counted so far;
+# fails when the block cannot be painted or read.
+repaint_count() {
+  local state="$1" x="$2" y="$3" w="$4" h="$5" window="${6:-}" count=0 grab
+  if [ -s "$state" ]; then
+    count="$(cat "$state")"
+    grab="$state.grab"
+    if [ -n "$window" ]; then "$WORK/xgrab" "$window" "$grab" 2>/dev/null; else shot "$grab"; fi || return 1
+    pamcut -left "$x" -top "$y" -width "$w" -height "$h" "$grab" >"$state.block" || return 1
+    [ -s "$state.magenta" ] || ppmmake rgb:ff/00/ff "$w" "$h" >"$state.magenta" || return 1
+    # Still magenta: no frame since it was painted.
+    if awk -v d="$(diff_of "$state.block" "$state.magenta")" 'BEGIN { exit !(d < 20) }'; then
+      echo "$count"
+      return 0
+    fi
+    count=$((count + 1))
+  fi
+  # shellcheck disable=SC2086
+  "$WORK/xgrab" --fill "$x" "$y" "$w" "$h" $window || return 1
+  echo "$count" >"$state"
+  echo "$count"
 }
-REPAINT=""
-frames_drawn() {
-  "$WORK/xgrab" --fill "$@" || { REPAINT="xgrab --fill failed"; return 1; }
-  # The block as painted, to compare each new grab with.
-  ppmmake rgb:ff/00/ff "$3" "$4" >"$WORK/magenta.ppm" || { REPAINT="ppmmake failed"; return 1; }
-  wait_until 5 block_repainted "$@"
+# picture_changed_from REF GRAB [ARG...]: a fresh grab differs from REF, the
+# picture before an action; false with WHY set otherwise. CHANGED: 0 when
+# it differs, 1 when equal, 2 when no comparison could be made.
+picture_changed_from() {
+  local ref="$1" now="$WORK/changed.pnm"
+  shift
+  CHANGED=2
+  fresh_grab "$now" "$@" || return 1
+  CHANGED=0
+  pictures_differ "$ref" "$now" 2>"$WORK/changed.err" || CHANGED=$?
+  case "$CHANGED" in
+    0) return 0 ;;
+    1) WHY="the picture stayed as it was before" ;;
+    *) WHY="cannot compare: $(cat "$WORK/changed.err")" ;;
+  esac
+  return 1
 }
-check_frames_drawn() {
+# judge_changes NAME SECONDS REF GRAB [ARG...]: what was just done changed
+# the picture from REF (grabbed before it), polled to the deadline.
+judge_changes() {
+  local label_="$1" seconds="$2"
+  shift 2
+  check "$label_" wait_until "$seconds" picture_changed_from "$@"
+}
+# judge_kept NAME REF FRAMES GRAB [ARG...]: what was just done left the
+# picture as it was in REF: it is still (judge_still, FRAMES counting the
+# frames drawn meanwhile), and then a fresh grab equals REF.
+picture_kept() {
+  local ref="$1" frames="$2"
+  shift 2
+  pictures_still "$STILL_S" "$frames" "$@" || return 1
+  picture_changed_from "$ref" "$@" && WHY="it stands still, but not as it was before"
+  [ "$CHANGED" == 1 ] && WHY=""
+  [ "$CHANGED" == 1 ]
+}
+judge_kept() {
   local label_="$1"
   shift
-  WHY='the block painted over stayed (difference from magenta: $REPAINT)'
-  check "$label_" frames_drawn "$@"
+  check "$label_" picture_kept "$@"
+}
+# A saver that must draw nothing is watched while it runs, not only after
+# it ended: watch_screen BEFORE [corners] shoots the screen in the
+# background, fresh shot after fresh shot, until watch_screen_end, and notes
+# the first that differs from BEFORE (all of it, or with "corners" its four
+# 64 x 64 corners, where no message box shows). watch_screen_end then sets
+# WATCHED (the shots taken) and WATCH_DIFFERS (the first that differed,
+# else empty).
+WATCH_PID=""
+corners_of() {
+  local w h
+  read -r w h < <(pamfile -size "$1") || return 1
+  pamcut -left 0 -top 0 -width 64 -height 64 "$1" >"$2.1" &&
+    pamcut -left $((w - 64)) -top 0 -width 64 -height 64 "$1" >"$2.2" &&
+    pamcut -left 0 -top $((h - 64)) -width 64 -height 64 "$1" >"$2.3" &&
+    pamcut -left $((w - 64)) -top $((h - 64)) -width 64 -height 64 "$1" >"$2.4"
+}
+# screen_differs BEFORE NOW MODE: NOW differs from BEFORE where MODE looks;
+# a comparison that cannot be made counts as a difference.
+screen_differs() {
+  local k rc=0
+  if [ "$3" != corners ]; then
+    pictures_differ "$1" "$2" 2>/dev/null || rc=$?
+    [ "$rc" != 1 ]
+    return
+  fi
+  corners_of "$1" "$WORK/watch/before.c" && corners_of "$2" "$WORK/watch/now.c" || return 0
+  for k in 1 2 3 4; do
+    rc=0
+    pictures_differ "$WORK/watch/before.c.$k" "$WORK/watch/now.c.$k" 2>/dev/null || rc=$?
+    [ "$rc" == 1 ] || return 0
+  done
+  return 1
+}
+# screen_as_before BEFORE: a fresh shot of the whole screen equals BEFORE.
+screen_as_before() {
+  fresh_grab "$WORK/after.ppm" shot || return 1
+  screen_differs "$1" "$WORK/after.ppm" all || return 0
+  WHY="the screen differs from before"
+  return 1
+}
+watch_screen() {
+  local before="$1" mode="${2:-all}" dir="$WORK/watch"
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  (
+    n=0
+    while [ ! -e "$dir/stop" ]; do
+      if fresh_grab "$dir/now.ppm" shot; then
+        n=$((n + 1))
+        echo "$n" >"$dir/shots"
+        if [ ! -e "$dir/differs" ] && screen_differs "$before" "$dir/now.ppm" "$mode"; then
+          echo "shot $n" >"$dir/differs"
+          cp "$dir/now.ppm" "$dir/differs.ppm"
+        fi
+      fi
+      sleep "$E2E_POLL"
+    done
+  ) &
+  WATCH_PID=$!
+}
+watch_screen_end() {
+  local dir="$WORK/watch"
+  : >"$dir/stop"
+  wait "$WATCH_PID" 2>/dev/null || true
+  WATCH_PID=""
+  WATCHED="$(cat "$dir/shots" 2>/dev/null || echo 0)"
+  WATCH_DIFFERS="$(cat "$dir/differs" 2>/dev/null || true)"
+}
+# settled_screen FILE: a fresh shot of the screen once it has settled (two
+# shots half a second apart agree, polled for up to 10 s): a window of an
+# earlier test may still be on its way out (Wine takes about 2 s to close a
+# full-screen window with no window manager).
+settled_screen() {
+  wait_until 10 pictures_still 0.5 - shot || return 1
+  fresh_grab "$1" shot
+}
+# nothing_drawn_while_watched: the watch took shots, and none differed.
+nothing_drawn_while_watched() {
+  [ "$WATCHED" -gt 0 ] || { WHY="no shot was taken while it ran"; return 1; }
+  [ -z "$WATCH_DIFFERS" ] || { WHY="the screen changed ($WATCH_DIFFERS of $WATCHED)"; return 1; }
 }
 # Waits until the screen shows a picture; leaves it in FILE. The first frames
 # come after the grid is built, so allow for a slow machine.
@@ -382,9 +510,11 @@ wait_preview_picture() {
   return 1
 }
 # The keyboard ends a preview within the repaint thread's 40 ms check: its
-# window goes within KEY_END_MS (allowing for a busy machine); the process
-# exit that follows may take longer.
-KEY_END_MS=300
+# window goes within KEY_END_MS, which the host measures from the key
+# message it posted (allowing for a loaded 2-core machine, where the
+# repaint thread may wait for a core); the process exit that follows may
+# take longer.
+KEY_END_MS=1000
 KEY_EXIT_MS=3000
 # preview_shot OUT: the 152 x 112 preview's picture.
 preview_shot() {

@@ -32,36 +32,47 @@ start_layout() {
   stop_wine
 }
 # monitor_pictures A B: what each monitor's part of two screen shots, A then
-# B, shows, the primary first: "moves" (drawn all over in B, and changed from
-# A), "black" (every pixel of B near black), "still", or "unmeasured" (a
-# tool failed).
+# B, shows, the primary first: "moves" (drawn all over in B, and its pixels
+# changed from A), "black" (every pixel of B near black), "still", or
+# "unmeasured" (a tool failed, or a shot is missing or empty).
 monitor_pictures() {
-  local monitor x y w h m d top shows=()
+  local monitor x y w h m top differ shows=()
   for monitor in "${MONITORS_ROOT[@]}"; do
     read -r x y w h <<<"$monitor"
+    differ=2
     if pamcut -left "$x" -top "$y" -width "$w" -height "$h" "$1" >"$WORK/ma.ppm" &&
       pamcut -left "$x" -top "$y" -width "$w" -height "$h" "$2" >"$WORK/mb.ppm" &&
-      m="$(measure darkest_block "$WORK/mb.ppm")" && d="$(measure diff_of "$WORK/ma.ppm" "$WORK/mb.ppm")" &&
-      top="$(measure pamsumm -max -brief "$WORK/mb.ppm")"; then
-      shows+=("$(awk -v m="$m" -v d="$d" -v top="$top" \
-        'BEGIN { print (m > 8 && d > 0.5) ? "moves" : (top <= 8) ? "black" : "still" }')")
-    else
+      m="$(measure darkest_block "$WORK/mb.ppm")" && top="$(measure pamsumm -max -brief "$WORK/mb.ppm")"; then
+      differ=0
+      pictures_differ "$WORK/ma.ppm" "$WORK/mb.ppm" 2>/dev/null || differ=$?
+    fi
+    if [ "$differ" == 2 ]; then
       shows+=(unmeasured)
+    else
+      shows+=("$(awk -v m="$m" -v d="$differ" -v top="$top" \
+        'BEGIN { print (m > 8 && d == 0) ? "moves" : (top <= 8) ? "black" : "still" }')")
     fi
   done
   echo "${shows[*]}"
 }
-# wait_monitors EXPECTED: shots of the screen, each compared with the one
-# before, until what the monitors show is EXPECTED, for up to 20 s (the first
-# frames come after every grid is built); prints the last.
+# wait_monitors EXPECTED: fresh shots of the screen, each compared with the
+# one before, until what the monitors show is EXPECTED, for up to 20 s (the
+# first frames come after every grid is built); prints the last. A shot that
+# fails leaves no older one to compare: the pair starts again.
 wait_monitors() {
-  local shows="no screen shot" deadline=$(($(now_ms) + 20000))
-  shot "$WORK/mon-b.ppm" || true
+  local shows="no screen shot" deadline=$(($(now_ms) + 20000)) have_a=0
   while :; do
-    mv -f "$WORK/mon-b.ppm" "$WORK/mon-a.ppm" 2>/dev/null || true
-    sleep "$E2E_POLL"
-    if shot "$WORK/mon-b.ppm"; then shows="$(monitor_pictures "$WORK/mon-a.ppm" "$WORK/mon-b.ppm")"; fi
+    if fresh_grab "$WORK/mon-b.ppm" shot; then
+      if [ "$have_a" == 1 ]; then shows="$(monitor_pictures "$WORK/mon-a.ppm" "$WORK/mon-b.ppm")"; fi
+      mv -f "$WORK/mon-b.ppm" "$WORK/mon-a.ppm"
+      have_a=1
+    else
+      : >"$WORK/mon-a.ppm"
+      have_a=0
+      shows="no screen shot: $WHY"
+    fi
     [ "$shows" != "$1" ] && [ "$(now_ms)" -lt "$deadline" ] || break
+    sleep "$E2E_POLL"
   done
   echo "$shows"
 }
@@ -225,7 +236,7 @@ equal_monitors_differ() {
       [ "$wa $ha" == "$wb $hb" ] || continue
       WHY='their mean difference stayed at most $EQUAL_DIFF_MIN (last: $DIFFER)'
       check "$1: monitors $((i + 1)) and $((j + 1)), both ${wa}x$ha, show pictures of their own (polled)" \
-        wait_until 3 monitors_differ shot "${MONITORS_ROOT[i]}" "${MONITORS_ROOT[j]}" || true
+        wait_until 3 monitors_differ shot "${MONITORS_ROOT[i]}" "${MONITORS_ROOT[j]}"
       log "$1: monitors $((i + 1)) and $((j + 1)) differ by $DIFFER on average"
     done
   done
@@ -395,8 +406,16 @@ display_change_soak_in() {
 # still ends the saver. A stored Displays that no window writes means every
 # display, silently, and the saver leaves it as it is.
 test_primary_display_only() { each_layout primary_display_only_in "primary display only"; }
+# grey_backdrop: the X root grey, under every window: a black monitor is
+# then the saver's own doing, not the black root showing through a window
+# that paints nothing.
+grey_backdrop() { timeout 10 xsetroot -solid '#808080'; }
 primary_display_only_in() {
   local name="$1" n=${#MONITORS_ROOT[@]} setup shows kept expected
+  if ! grey_backdrop; then
+    fail "$name: a grey backdrop" "xsetroot failed"
+    return
+  fi
   while IFS='|' read -r setup shows kept; do
     [ -n "$setup" ] || continue
     local label="$name, $setup"

@@ -7,6 +7,10 @@
 # why, when it cannot be read (a process that ended has no figure, not 0).
 cpu_over() {
   host cpu-over "$1" "$2"
+  cpu_read
+}
+# cpu_read: the figure the last cpu-over step printed (in OUT).
+cpu_read() {
   local v
   v="$(val cpu-ms)"
   [ -n "$v" ] || { echo "no CPU time: $(val error)"; return 1; }
@@ -30,18 +34,24 @@ IDLE_SHARE_MAX=1
 PREVIEW_IDLE_SHARE_MAX=5
 # check_idle LABEL PID BUSY SHOOT [MAX]: over IDLE_MS, PID uses at most MAX
 # (IDLE_SHARE_MAX) percent of BUSY (its CPU time drawing, over as long), and
-# the picture (SHOOT FILE) does not change meanwhile.
+# the picture (SHOOT FILE) stands still meanwhile: nothing should draw at
+# all, so the judge's two fresh grabs are the measurement's time apart,
+# while the host measures in the background.
 check_idle() {
-  local label_="$1" pid="$2" busy="$3" shoot="$4" idle
+  local label_="$1" pid="$2" busy="$3" shoot="$4" idle bg_out keep_bg="$HOST_BG"
   local IDLE_SHARE_MAX="${5:-$IDLE_SHARE_MAX}"
-  sleep 0.2  # a frame begun before the message may still be on its way to the screen
-  "$shoot" "$WORK/idle-a.ppm" || : >"$WORK/idle-a.ppm"
-  idle="$(measure cpu_over "$pid" "$IDLE_MS")" || true
-  "$shoot" "$WORK/idle-b.ppm" || : >"$WORK/idle-b.ppm"
+  # A frame begun before the message may still be on its way to the screen:
+  # first until two grabs a moment apart agree (polled).
+  wait_until 3 pictures_still 0.3 - "$shoot" || true
+  host_bg cpu-over "$pid" "$IDLE_MS"
+  bg_out="$OUT"
+  judge_still "$label_: the picture stands still (fresh grabs $((IDLE_MS / 1000)) s apart)" \
+    "$((IDLE_MS / 1000))" - "$shoot"
+  wait "$HOST_BG" 2>/dev/null || true
+  HOST_BG="$keep_bg"
+  idle="$(OUT="$bg_out" measure cpu_read)" || true
   expect_num "$label_: CPU time at most $IDLE_SHARE_MAX % of drawing's (percent; $idle of $busy ms)" \
     "$(measure percent_of "$idle" "$busy")" "<=" "$IDLE_SHARE_MAX"
-  expect_num "$label_: the picture stands still (mean difference)" \
-    "$(measure diff_of "$WORK/idle-a.ppm" "$WORK/idle-b.ppm")" "<" 0.05
 }
 
 # The display powers off and on: the system says so with SC_MONITORPOWER
@@ -58,7 +68,7 @@ test_display_power() {
     fail "$name" "the screen stayed black"
     return
   fi
-  check_moves "$name: the picture moves at first (polled)" shot "$WORK/a.ppm" "$WORK/b.ppm"
+  judge_moves "$name: the picture moves at first (fresh grabs, polled)" "$MOVE_S" shot
   drawing="$(measure cpu_over "$PID" "$IDLE_MS")" || true
   # Some real work, or a share of it says nothing.
   expect_num "$name: drawing takes CPU time (ms over $IDLE_MS ms)" "$drawing" ">" 100
@@ -75,8 +85,7 @@ test_display_power() {
     if [ "$shows" == still ]; then
       check_idle "$label" "$PID" "$drawing" shot
     else
-      shot "$WORK/a.ppm" || true
-      check_moves "$label: the picture moves (polled)" shot "$WORK/a.ppm" "$WORK/b.ppm"
+      judge_moves "$label: the picture moves (fresh grabs, polled)" "$MOVE_S" shot
     fi
   done <<'TABLE'
 SC_MONITORPOWER 2, off|power-command "$HWND" 2|still
@@ -115,15 +124,14 @@ test_preview_hidden() {
     return
   fi
   pid="$(OUT="$bg" val pid)"
-  check_moves "$name: shown, the picture moves (polled)" preview_shot "$WORK/a.ppm" "$WORK/b.ppm"
+  judge_moves "$name: shown, the picture moves (fresh grabs, polled)" "$MOVE_S" preview_shot
   shown="$(measure cpu_over "$pid" "$IDLE_MS")" || true
   expect_num "$name: shown, it takes CPU time (ms over $IDLE_MS ms)" "$shown" ">" 100
   go_on 1 || { give_up; fail "$name: hidden" "the host did not go on"; return; }
   expect_eq "$name: the dialog is hidden" "$(OUT="$bg" val area-visible 1)" 0
   check_idle "$name: the dialog hidden" "$pid" "$shown" preview_shot "$PREVIEW_IDLE_SHARE_MAX"
   go_on 2 || { give_up; fail "$name: shown again" "the host did not go on"; return; }
-  preview_shot "$WORK/a.ppm" || true
-  check_moves "$name: shown again, the picture moves (polled)" preview_shot "$WORK/a.ppm" "$WORK/b.ppm"
+  judge_moves "$name: shown again, the picture moves (fresh grabs, polled)" "$MOVE_S" preview_shot
   go_on 3 || { give_up; fail "$name: minimised" "the host did not go on"; return; }
   if [ "$(OUT="$bg" val area-iconic 3)" == 1 ]; then
     check_idle "$name: the dialog minimised" "$pid" "$shown" preview_shot "$PREVIEW_IDLE_SHARE_MAX"
@@ -131,8 +139,7 @@ test_preview_hidden() {
     fail "$name: the dialog minimised" "Wine did not minimise it (IsIconic false)"
   fi
   go_on 4 || { give_up; fail "$name: restored" "the host did not go on"; return; }
-  preview_shot "$WORK/a.ppm" || true
-  check_moves "$name: restored, the picture moves (polled)" preview_shot "$WORK/a.ppm" "$WORK/b.ppm"
+  judge_moves "$name: restored, the picture moves (fresh grabs, polled)" "$MOVE_S" preview_shot
   release_sync "$sync.5"
   expect_eq "$name: ends with the area" "$(val exited):$(val code)" "1:0"
 }

@@ -16,7 +16,7 @@ test_preview_in_area() {
   if wait_preview_picture 152 112 "$WORK/a.ppm"; then
     pass "$name: draws a picture"
     expect_num "$name: in colour (colourfulness)" "$(measure colourfulness "$WORK/a.ppm")" ">" 5
-    check_moves "$name: the picture moves (mean difference, polled)" preview_shot "$WORK/a.ppm" "$WORK/b.ppm"
+    judge_moves "$name: the picture moves (fresh grabs, polled)" "$MOVE_S" preview_shot
   else
     fail "$name: draws a picture" "none found in a hidden 152x112 X window"
   fi

@@ -32,7 +32,7 @@ test_first_run() {
   if wait_picture "$WORK/a.ppm"; then
     pass "$name: the picture is not black"
     expect_num "$name: every part of the screen is drawn (darkest block)" "$(measure darkest_block "$WORK/a.ppm")" ">" 20
-    check_moves "$name: the picture changes (mean difference, polled)" shot "$WORK/a.ppm" "$WORK/b.ppm"
+    judge_moves "$name: the picture changes (fresh grabs, polled)" "$MOVE_S" shot
   else
     fail "$name: the picture is not black" "the screen stayed black"
   fi
@@ -52,14 +52,13 @@ test_existing_values() {
   before="$(settings_now)"
   start_saver "$name" /s || return
   if wait_picture "$WORK/a.ppm"; then
-    sleep 1
-    # The picture stands still, so first show that frames still come: a
-    # block painted over is drawn again, and is then part of the comparison.
-    check_frames_drawn "$name: frames are drawn (a block painted over is drawn again)" \
-      $((SCREEN_W / 2)) $((SCREEN_H / 2)) 64 64
-    shot "$WORK/b.ppm" || true
-    expect_num "$name: Speed 0 keeps the picture still (mean difference)" \
-      "$(measure diff_of "$WORK/a.ppm" "$WORK/b.ppm")" "<" 0.05
+    # Judged above a band at the bottom, where a block painted over and
+    # drawn again counts the frames that still come.
+    local band=$((SCREEN_H - 64))
+    pamcut -top 0 -height "$band" "$WORK/a.ppm" >"$WORK/a-top.ppm"
+    repaints_at $((SCREEN_W - 64)) "$band" 64 64
+    judge_kept "$name: Speed 0 keeps the picture as first drawn while frames are drawn (fresh grabs)" \
+      "$WORK/a-top.ppm" "$REPAINTS" screen_part 0 0 "$SCREEN_W" "$band"
   else
     fail "$name: Speed 0 keeps the picture still" "no picture"
   fi
@@ -138,7 +137,8 @@ test_no_window() {
     # Sound settings: the only box is then the window's, whatever an
     # earlier test left in the key.
     set_settings 50 4 1 18 3 0
-    shot "$WORK/before.ppm"
+    settled_screen "$WORK/before.ppm" || { fail "$name" "no shot of the screen before: $WHY"; continue; }
+    watch_screen "$WORK/before.ppm" corners
     VELORIN_TEST_REFUSE_CLASS="$class" VELORIN_TEST_LOG="$(winpath "$PW_LOG")" \
       host refuse-windows "$(winpath "$WORK/$BUILD/refuse.dll")" \; launch "$SAVER" $args \
       \; errorbox 30000 \; wait-launched 15000
@@ -147,9 +147,9 @@ test_no_window() {
     expect_like "$name: the error box says why" "$(val box)|$(val caption)|$(val message)|$(val button)" \
       "1|Velorin Screensaver|Cannot create the window *|OK"
     expect_eq "$name: the process ends with status 1" "$(val exited):$(val code)" "1:1"
-    shot "$WORK/after.ppm"
-    expect_num "$name: nothing drawn on the screen (mean difference)" \
-      "$(measure diff_of "$WORK/before.ppm" "$WORK/after.ppm")" "<=" 0
+    watch_screen_end
+    check "$name: nothing drawn on the screen's corners while it ran (fresh shots)" nothing_drawn_while_watched
+    check "$name: nothing left on the screen after it ended (fresh shot)" screen_as_before "$WORK/before.ppm"
   done <<'TABLE'
 /s|VelorinSaver
 /c|VelorinSettings
@@ -247,12 +247,14 @@ test_no_drawing_on_bad_handles() {
   destroyed="$(val handle 2)"
   for args in "/p $nowin" "/p $destroyed" "/p -1" "/a" "/a $nowin"; do
     local name="'$args'"
-    shot "$WORK/before.ppm"
+    settled_screen "$WORK/before.ppm" || { fail "$name" "no shot of the screen before: $WHY"; continue; }
+    watch_screen "$WORK/before.ppm"
     launch $args
     watch_saver 20000
+    watch_screen_end
     expect_eq "$name: ends by itself, making no window" "$(val exited):$(val code):$(val windows)" "1:0:0"
-    shot "$WORK/after.ppm"
-    expect_num "$name: the screen is unchanged (mean difference)" "$(measure diff_of "$WORK/before.ppm" "$WORK/after.ppm")" "<=" 0
+    check "$name: the screen is unchanged while it runs (fresh shots)" nothing_drawn_while_watched
+    check "$name: and after it ended (fresh shot)" screen_as_before "$WORK/before.ppm"
   done
 }
 

@@ -84,23 +84,24 @@ wait_settings_picture() {
   done
   return 1
 }
-# picture_now OUT: a shot of the picture once it has drawn again.
-picture_now() {
-  sleep 0.3
-  picture_shot "$1" || : >"$1"
+# picture_repaints: the frame counter for judging the picture still
+# (REPAINTS): every frame clears the row under the picture (row 381 of the
+# hidden window) to silver, and a block of it painted magenta is painted
+# over by the next one. picture_shot leaves that row out.
+picture_repaints() {
+  local id
+  id="$(hidden_window "$PICTURE_W" "$PICTURE_H")"
+  repaints_at 0 381 64 1 "${id:-none}"
 }
-# Whether the picture moves: a later shot differs from the first, polled
-# for up to MOVE_S seconds.
-picture_moves() {
-  picture_shot "$WORK/moves-a.ppm" || return 1
-  wait_until "$MOVE_S" picture_moved picture_shot "$WORK/moves-a.ppm" "$WORK/moves-b.ppm"
-}
-# fps_counts NAME: the hidden FPS label counted frames in the last second:
-# the picture is being drawn, so a picture that stands still is not one that
-# nothing draws.
-fps_counts() {
+# fps_label_counts: the hidden FPS label shows frames counted in the last
+# second (a picture that stands still is then not one that nothing draws).
+fps_label_counts() {
   control fps_label
-  expect_like "$1" "$(val text)" "FPS [1-9]*"
+  [[ "$(val text) shown=$(val visible)" == "FPS "[1-9]*" shown=0" ]]
+}
+check_fps_counts() {
+  WHY='the label read "$(val text)", shown=$(val visible)'
+  check "$1" wait_until 5 fps_label_counts
 }
 
 # The window and every control as laid out: class, place, text, font,
@@ -131,8 +132,12 @@ test_settings_layout() {
       host text-width Tahoma 13 700 "$shown_text"
       local need
       need="$(val width)"
-      [ "$need" -gt "$w" ] || need="$w"
-      expect_eq "$name: $ctl width fits its text in Tahoma bold 13 px" "$pw" "$need"
+      if [[ "$need" =~ ^[0-9]+$ ]]; then
+        [ "$need" -gt "$w" ] || need="$w"
+        expect_eq "$name: $ctl width fits its text in Tahoma bold 13 px" "$pw" "$need"
+      else
+        fail "$name: $ctl width fits its text in Tahoma bold 13 px" "no width of its text measured: '$need'"
+      fi
       pos="$pl,$pt,$w,$ph"
     fi
     expect_like "$name: $ctl class, place, text, shown" \
@@ -197,43 +202,38 @@ test_settings_picture() {
     "$(pamsumm -min -brief "$WORK/row381.ppm") $(pamsumm -max -brief "$WORK/row381.ppm") $(off_silver "$WORK/row380.ppm" | awk '{ print ($1 > 8) ? "drawn" : "silver" }')" \
     "192 192 drawn"
 
-  sleep 1.2
-  control fps_label
-  expect_like "$name: the hidden FPS label counts the frames of a second" \
-    "$(val text) shown=$(val visible)" "FPS [1-9]* shown=0"
+  check_fps_counts "$name: the hidden FPS label counts the frames of a second (polled)"
 
   # Handlers that run without a change: a drag ending where it started, and
   # the Random box, leave the picture as it is.
-  picture_now "$WORK/a.ppm"
+  picture_repaints
+  fresh_grab "$WORK/a.ppm" picture_shot || fail "$name: a picture before the handlers" "$WHY"
   scroll fractal_slider 5
   scroll detail_slider 14
   scroll color_slider 3
   click random_box
-  picture_now "$WORK/b.ppm"
-  fps_counts "$name: frames are drawn meanwhile (the FPS label counts)"
-  expect_num "$name: unmoved sliders and Random leave the picture (mean difference)" \
-    "$(measure diff_of "$WORK/a.ppm" "$WORK/b.ppm")" "<" 0.05
+  judge_kept "$name: unmoved sliders and Random leave the picture while frames are drawn (fresh grabs)" \
+    "$WORK/a.ppm" "$REPAINTS" picture_shot
   control random_box
   expect_eq "$name: the Random box toggled" "$(val checked)" 1
 
+  # Each change against a fresh picture from just before it.
+  fresh_grab "$WORK/b.ppm" picture_shot || fail "$name: a picture before a new pattern" "$WHY"
   scroll fractal_slider 9
   control fractal_caption
   expect_eq "$name: the label follows a new pattern" "$(val text)" "Fractal 9"
-  picture_now "$WORK/c.ppm"
-  expect_num "$name: a new pattern regenerates (mean difference)" "$(measure diff_of "$WORK/b.ppm" "$WORK/c.ppm")" ">" 0.5
+  judge_changes "$name: a new pattern regenerates (fresh grabs, polled)" "$MOVE_S" "$WORK/b.ppm" picture_shot
+  fresh_grab "$WORK/c.ppm" picture_shot || fail "$name: a picture before a new detail" "$WHY"
   scroll detail_slider 15
-  picture_now "$WORK/d.ppm"
-  expect_num "$name: a new detail regenerates (mean difference)" "$(measure diff_of "$WORK/c.ppm" "$WORK/d.ppm")" ">" 0.5
+  judge_changes "$name: a new detail regenerates (fresh grabs, polled)" "$MOVE_S" "$WORK/c.ppm" picture_shot
+  fresh_grab "$WORK/d.ppm" picture_shot || fail "$name: a picture before a new colour" "$WHY"
   scroll color_slider 6
-  picture_now "$WORK/e.ppm"
-  expect_num "$name: a new colour shows (mean difference)" "$(measure diff_of "$WORK/d.ppm" "$WORK/e.ppm")" ">" 0.5
-  sleep 1
-  picture_now "$WORK/f.ppm"
-  fps_counts "$name: with Speed 0 frames are still drawn (the FPS label counts)"
-  expect_num "$name: with Speed 0 the picture stays (mean difference)" "$(measure diff_of "$WORK/e.ppm" "$WORK/f.ppm")" "<" 0.05
+  judge_changes "$name: a new colour shows (fresh grabs, polled)" "$MOVE_S" "$WORK/d.ppm" picture_shot
+  check_fps_counts "$name: with Speed 0 frames are still drawn (the FPS label counts, polled)"
+  judge_still "$name: with Speed 0 the picture stays while frames are drawn (fresh grabs)" \
+    "$STILL_S" "$REPAINTS" picture_shot
   scroll speed_slider 100
-  picture_now "$WORK/g.ppm"
-  check_moves "$name: with Speed 100 it moves (mean difference, polled)" picture_shot "$WORK/g.ppm" "$WORK/h.ppm"
+  judge_moves "$name: with Speed 100 it moves (fresh grabs, polled)" "$MOVE_S" picture_shot
   host settings-window "$PID" 0
   expect_eq "$name: the window is still there" "$(val window)" "$HWND"
   cancel_settings
@@ -307,11 +307,7 @@ test_settings_clicks() {
       return
     fi
     pass "$name: after a click on $ctl the window answers within a second"
-    if picture_moves; then
-      pass "$name: after a click on $ctl the picture moves"
-    else
-      fail "$name: after a click on $ctl the picture moves" "it stands still"
-    fi
+    judge_moves "$name: after a click on $ctl the picture moves (fresh grabs, polled)" "$MOVE_S" picture_shot
   done
   control fractal_caption
   expect_eq "$name: the track click moved the pattern by a page" "$(val text)" "Fractal 11"
@@ -513,13 +509,13 @@ test_settings_keys() {
 TABLE
   # At the end of the track: the handler runs, nothing changes, nothing is
   # regenerated (Speed 0 holds the picture still).
-  picture_now "$WORK/a.ppm"
+  picture_repaints
+  fresh_grab "$WORK/a.ppm" picture_shot || fail "$name: a picture before the key" "$WHY"
   host key-to "$bar" 39
-  picture_now "$WORK/b.ppm"
-  fps_counts "$name: frames are drawn meanwhile (the FPS label counts)"
+  judge_kept "$name: at the end, a key that cannot move it regenerates nothing (frames drawn, fresh grabs)" \
+    "$WORK/a.ppm" "$REPAINTS" picture_shot
   control fractal_slider
   expect_eq "$name: at the end, a key that cannot move it leaves it" "$(val position)" 30
-  expect_num "$name: and regenerates nothing (mean difference)" "$(measure diff_of "$WORK/a.ppm" "$WORK/b.ppm")" "<" 0.05
   cancel_settings
 }
 
@@ -532,7 +528,16 @@ fps_label_is() {
   # shellcheck disable=SC2053
   [[ "$(val text)" == $1 ]]
 }
-fps_stays_zero() { ! wait_until 2.5 fps_label_is 'FPS [1-9]*'; }
+# fps_stays_zero: every read of the label over the next two counts is
+# "FPS 0" (a read that gives anything else, nothing included, fails).
+fps_stays_zero() {
+  local deadline=$(($(now_ms) + 2500)) reads=0
+  while [ "$(now_ms)" -lt "$deadline" ] || [ "$reads" -lt 2 ]; do
+    fps_label_is 'FPS 0' || return 1
+    reads=$((reads + 1))
+    sleep "$E2E_POLL"
+  done
+}
 test_settings_minimised() {
   local name="settings window minimised"
   set_settings 50 4 5 14 3 0
