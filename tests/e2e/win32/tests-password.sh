@@ -62,16 +62,32 @@ test_password_library_beside() {
   else
     expect_eq "$name: PASSWORD.CPL is not loaded; the key ends the preview" "$(val exited):$(pw_log)" "1:"
   fi
+  change_from_beside "$dir"
+  expect_eq "$name: MPR.DLL is not loaded" "$(val exited):$(pw_log)" "1:"
+  # The control: the same stand-in in the system folder, started the same
+  # way, is loaded and logs its call, so the empty log above is one of a
+  # library not loaded, not of a log that could not be written.
+  local original="$WORK/$BUILD/mpr.beside-original"
+  rm -f "$original"
+  if [ -f "$SYSDIR/mpr.dll" ]; then cp "$SYSDIR/mpr.dll" "$original"; fi
+  cp "$WORK/$BUILD/mpr.dll" "$SYSDIR/mpr.dll"
+  change_from_beside "$dir"
+  expect_eq "$name: the same MPR.DLL in the system folder is loaded (the log shows its call)" \
+    "$(val exited):$(pw_log)" "1:PwdChangePasswordA(SCRSAVE,590,0,0)"
+  if [ -f "$original" ]; then cp "$original" "$SYSDIR/mpr.dll"; else rm -f "$SYSDIR/mpr.dll"; fi
+  host pw-delete
+  rm -rf "$dir"
+}
+# change_from_beside DIR: the password change (/a 590) of the saver in DIR,
+# started from DIR, native MPR.DLL first; the log in PW_LOG starts empty.
+change_from_beside() {
   rm -f "$PW_LOG"
-  cd "$dir"
+  cd "$1"
   VELORIN_TEST_LOG="$(winpath "$PW_LOG")" WINEDLLOVERRIDES="mscoree,mshtml=;mpr=n,b" \
     host launch 'C:\velorin-beside\velorin.scr' /a 590
   note_saver
   watch_saver 20000
   cd "$VELORIN_ROOT"
-  expect_eq "$name: MPR.DLL is not loaded" "$(val exited):$(pw_log)" "1:"
-  host pw-delete
-  rm -rf "$dir"
 }
 
 # The password change: the provider "SCRSAVE", the handle from the second

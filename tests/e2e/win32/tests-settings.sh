@@ -104,6 +104,15 @@ check_fps_counts() {
   check "$1" wait_until 5 fps_label_counts
 }
 
+# label_width DESIGN MEASURED: the width a label of DESIGN width takes for a
+# text MEASURED wide: the wider of the two. A measurement that is no width
+# (nothing printed, -1 for a face the system lacks) is said, never taken
+# for the design's.
+label_width() {
+  [[ "$2" =~ ^[0-9]+$ ]] || { echo "no width of its text measured: '$2'"; return 1; }
+  echo $(($2 > $1 ? $2 : $1))
+}
+
 # The window and every control as laid out: class, place, text, font,
 # slider ranges, steps and ticks, and the positions the stored values give.
 test_settings_layout() {
@@ -131,12 +140,10 @@ test_settings_layout() {
       # width tells the font where the text is wider than the design.
       host text-width Tahoma 13 700 "$shown_text"
       local need
-      need="$(val width)"
-      if [[ "$need" =~ ^[0-9]+$ ]]; then
-        [ "$need" -gt "$w" ] || need="$w"
+      if need="$(label_width "$w" "$(val width)")"; then
         expect_eq "$name: $ctl width fits its text in Tahoma bold 13 px" "$pw" "$need"
       else
-        fail "$name: $ctl width fits its text in Tahoma bold 13 px" "no width of its text measured: '$need'"
+        fail "$name: $ctl width fits its text in Tahoma bold 13 px" "$need"
       fi
       pos="$pl,$pt,$w,$ph"
     fi
