@@ -12,21 +12,18 @@
 
 namespace e2e {
 
-inline bool ReadValue(const char* text, long long* value) {
-  if (text == nullptr || *text == 0) return false;
-  char* end = nullptr;
-  errno = 0;
-  const long long v = std::strtoll(text, &end, 0);
-  if (end == text || *end != 0 || errno == ERANGE) return false;
-  *value = v;
-  return true;
-}
+inline long long ParseLongLong(const char* text, char** end) { return std::strtoll(text, end, 0); }
+inline long long ParseLongLong(const wchar_t* text, wchar_t** end) { return std::wcstoll(text, end, 0); }
 
-inline bool ReadValue(const wchar_t* text, long long* value) {
-  if (text == nullptr || *text == 0) return false;
-  wchar_t* end = nullptr;
+// For narrow (char) and wide (wchar_t) arguments alike.
+template <typename Char>
+bool ReadValue(const Char* text, long long* value) {
+  if (text == nullptr) return false;
+  const Char first = *text;
+  if (first != '-' && first != '+' && (first < '0' || first > '9')) return false;
+  Char* end = nullptr;
   errno = 0;
-  const long long v = std::wcstoll(text, &end, 0);
+  const long long v = ParseLongLong(text, &end);
   if (end == text || *end != 0 || errno == ERANGE) return false;
   *value = v;
   return true;

@@ -56,11 +56,13 @@ monitor_pictures() {
   echo "${shows[*]}"
 }
 # wait_monitors EXPECTED: fresh shots of the screen, each compared with the
-# one before, until what the monitors show is EXPECTED, for up to 20 s (the
-# first frames come after every grid is built); prints the last. A shot that
-# fails leaves no older one to compare: the pair starts again.
+# one before, until what the monitors show is EXPECTED, for up to
+# MONITORS_S seconds (the first frames come after every grid is built);
+# prints the last. A shot that fails leaves no older one to compare: the
+# pair starts again.
+MONITORS_S=20
 wait_monitors() {
-  local shows="no screen shot" deadline=$(($(now_ms) + 20000)) have_a=0
+  local shows="no screen shot" deadline=$(($(now_ms) + MONITORS_S * 1000)) have_a=0
   while :; do
     if fresh_grab "$WORK/mon-b.ppm" shot; then
       if [ "$have_a" == 1 ]; then shows="$(monitor_pictures "$WORK/mon-a.ppm" "$WORK/mon-b.ppm")"; fi
