@@ -14,6 +14,7 @@
 //   spi                             SPI_GETSCREENSAVERRUNNING
 //   monitors                        the system's monitors, the primary marked
 //   post HWND MSG                   post message MSG (no parameters) to a window
+//   redraw HWND                     invalidate a window, to be erased and painted again
 //   saver-windows PID N MS          until PID shows N "Velorin" windows (or MS pass): their
 //                                   rectangles, and whether each is topmost
 //   activate HWND                   make a window the foreground window (up to 3 s)
@@ -343,6 +344,12 @@ void Run(const std::string& cmd, const Args& a) {
     for (HWND w : c.seen)
       if (!IsImeWindow(w)) ++own;
     std::printf("exited=%d\ncode=%lu\nwindows=%d\n", exited ? 1 : 0, code, own);
+  } else if (cmd == "redraw") {
+    // The window's whole area invalid and to be erased: its thread paints
+    // it again when it next looks at its messages.
+    const BOOL ok = RedrawWindow(HandleArg(a.at(0)), nullptr, nullptr,
+                                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    std::printf("redrawn=%d\n", ok ? 1 : 0);
   } else if (cmd == "post") {
     // A message with no parameters, posted to a window.
     PostMessageA(HandleArg(a.at(0)), static_cast<UINT>(Number(a.at(1))), 0, 0);

@@ -408,6 +408,29 @@ display_change_soak_in() {
 # still ends the saver. A stored Displays that no window writes means every
 # display, silently, and the saver leaves it as it is.
 test_primary_display_only() { each_layout primary_display_only_in "primary display only"; }
+# secondary_paints_black: a 64 x 64 block at the centre of the second
+# monitor (MONITORS_ROOT), painted magenta, is black again (every sample at
+# most 8) within 5 s of the saver's windows (PID's) being invalidated.
+BLOCK_READ=""
+block_black() {
+  BLOCK_READ="no shot"
+  fresh_grab "$WORK/block.ppm" screen_part "$1" "$2" 64 64 || return 1
+  BLOCK_READ="$(measure pamsumm -max -brief "$WORK/block.ppm")" || return 1
+  awk -v m="$BLOCK_READ" 'BEGIN { exit !(m <= 8) }'
+}
+secondary_paints_black() {
+  local x y w h bx by handle redraws=()
+  read -r x y w h <<<"${MONITORS_ROOT[1]}"
+  bx=$((x + w / 2 - 32)) by=$((y + h / 2 - 32))
+  "$WORK/xgrab" --fill "$bx" "$by" 64 64 || { BLOCK_READ="xgrab --fill failed"; return 1; }
+  block_black "$bx" "$by" && { BLOCK_READ="black before the window was told: the block was not painted"; return 1; }
+  host saver-windows "$PID" 0 0
+  for handle in $(grep '^window=' "$OUT" | sed 's/^window=//'); do redraws+=(redraw "$handle" \;); done
+  [ ${#redraws[@]} -gt 0 ] || { BLOCK_READ="no window of the saver to invalidate"; return 1; }
+  host "${redraws[@]}"
+  grep -q '^redrawn=0' "$OUT" && { BLOCK_READ="a window could not be invalidated"; return 1; }
+  wait_until 5 block_black "$bx" "$by"
+}
 # grey_backdrop: the X root grey, under every window: a black monitor is
 # then the saver's own doing, not the black root showing through a window
 # that paints nothing.
@@ -434,6 +457,14 @@ primary_display_only_in() {
     host no-errorbox 300
     expect_eq "$label: no error box" "$(val box)" 0
     expect_eq "$label: what each monitor shows, the primary first" "$(wait_monitors "$expected")" "$expected"
+    if [ "$shows" == black ]; then
+      # Under Wine a window that paints nothing shows black as well (its
+      # surface starts zeroed): a block painted magenta over it, then the
+      # window invalidated, must come back black by its own painting.
+      WHY='the block read $BLOCK_READ'
+      check "$label: the black secondary paints its black itself (a block painted over comes back black)" \
+        secondary_paints_black
+    fi
     host activate "$secondary" \; key 32 \; wait-exit "$PID" 15000
     expect_eq "$label: the secondary monitor's window is made the active one" "$(val foreground)" 1
     expect_eq "$label: a key on a secondary monitor's window ends it" "$(val exited):$(val code)" "1:0"

@@ -2,6 +2,11 @@
 # the display dialog asks for; the libraries come from the system folder.
 # shellcheck shell=bash
 
+# How long a key in the preview is given to end it (or to show that it does
+# not): loading the password library, or failing to, took more than 1.5 s
+# under Wine on a loaded 2-core machine.
+KEY_WAIT_MS=5000
+
 # The check a key in the preview runs: what "ScreenSaveUsePassword" holds,
 # which PASSWORD.CPL is there and what it answers decide whether the preview
 # ends; the log shows whether the library was loaded, what it was asked with
@@ -17,7 +22,7 @@ test_password_check() {
     install_password_cpl "$library"
     VELORIN_TEST_LOG="$(winpath "$PW_LOG")" VELORIN_TEST_VERIFY="$answer" \
       host area 152 112 \; launch-area "$SAVER" /p AREA \; wait-preview 30000 \; running 300 \; \
-      post-key 1500 \; destroy-area 3000 \; end
+      post-key "$KEY_WAIT_MS" \; destroy-area 3000 \; end
     if [ "$(val preview)" == 0 ] || [ "$(val running)" != 1 ]; then
       fail "$name" "the preview did not start"
       continue
@@ -55,7 +60,7 @@ test_password_library_beside() {
   cd "$dir"
   VELORIN_TEST_LOG="$(winpath "$PW_LOG")" VELORIN_TEST_VERIFY=0 \
     host area 152 112 \; launch-area 'C:\velorin-beside\velorin.scr' /p AREA \; wait-preview 30000 \; \
-    running 300 \; post-key 1500 \; destroy-area 3000 \; end
+    running 300 \; post-key "$KEY_WAIT_MS" \; destroy-area 3000 \; end
   cd "$VELORIN_ROOT"
   if [ "$(val preview)" == 0 ]; then
     fail "$name: PASSWORD.CPL" "the preview did not start"
