@@ -82,9 +82,6 @@ use_build() {
   fi
   WHY_NOT=""
   local i386=yes verdict f
-  for f in "build/$BUILD/velorin.scr" "$RENDER_WIN"; do
-    [ -f "$f" ] || { WHY_NOT="missing $f: run scripts/build $BUILD first"; return 1; }
-  done
   [ -z "${BUILD_BROKEN[$BUILD]:-}" ] || { WHY_NOT="${BUILD_BROKEN[$BUILD]}"; return 1; }
   if [ "$BUILD" == win32 ] && ! can_run_i386; then i386=no; fi
   # The host of this architecture is the probe: it prints the desktop handle.
@@ -103,6 +100,10 @@ use_build() {
       WHY_NOT="$BUILD Windows programs do not answer under Wine (the probe printed nothing twice; $(tail -n 2 "$WORK/host.err" 2>/dev/null | tr '\n' ' '))"
       return 1 ;;
   esac
+  # Its files, once it is known that its programs can run here.
+  for f in "build/$BUILD/velorin.scr" "$RENDER_WIN"; do
+    [ -f "$f" ] || { WHY_NOT="missing $f: run scripts/build $BUILD first"; return 1; }
+  done
   mkdir -p "$SYSDIR"
   cp "build/$BUILD/velorin.scr" "$SYSDIR/velorin.scr"
 }

@@ -38,7 +38,7 @@ PREVIEW_IDLE_SHARE_MAX=5
 # all, so the judge's two fresh grabs are the measurement's time apart,
 # while the host measures in the background.
 check_idle() {
-  local label_="$1" pid="$2" busy="$3" shoot="$4" idle bg_out keep_bg="$HOST_BG"
+  local label_="$1" pid="$2" busy="$3" shoot="$4" idle bg_out keep_bg="$HOST_BG" keep_out="$OUT"
   local IDLE_SHARE_MAX="${5:-$IDLE_SHARE_MAX}"
   # A frame begun before the message may still be on its way to the screen:
   # first until two grabs a moment apart agree (polled).
@@ -48,7 +48,9 @@ check_idle() {
   judge_still "$label_: the picture stands still (fresh grabs $((IDLE_MS / 1000)) s apart)" \
     "$((IDLE_MS / 1000))" - "$shoot"
   wait "$HOST_BG" 2>/dev/null || true
+  # A host the caller runs in the background stays the one in hand.
   HOST_BG="$keep_bg"
+  OUT="$keep_out"
   idle="$(OUT="$bg_out" measure cpu_read)" || true
   expect_num "$label_: CPU time at most $IDLE_SHARE_MAX % of drawing's (percent; $idle of $busy ms)" \
     "$(measure percent_of "$idle" "$busy")" "<=" "$IDLE_SHARE_MAX"
