@@ -21,6 +21,8 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include "../win32/read_value.h"
+
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -288,19 +290,33 @@ int Walk(DWORD ms) {
   return 0;
 }
 
+// A time in ms given as an argument: a number of 0 or more (e2e::ReadValue),
+// else a usage error.
+bool Milliseconds(const wchar_t* text, DWORD* ms) {
+  long long v = 0;
+  if (!e2e::ReadValue(text, &v) || v < 0 || v > 0x7fffffff) {
+    std::fprintf(stderr, "probe: not a time in ms: %ls\n", text);
+    return false;
+  }
+  *ms = static_cast<DWORD>(v);
+  return true;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc >= 3 && std::wcscmp(argv[1], L"dialog") == 0) return Dialog(wcstoul(argv[2], nullptr, 10));
+  DWORD ms = 0;
+  if (argc >= 3 && std::wcscmp(argv[1], L"dialog") == 0) return Milliseconds(argv[2], &ms) ? Dialog(ms) : 2;
   if (argc >= 3 && std::wcscmp(argv[1], L"saver") == 0) {
-    return Saver(wcstoul(argv[2], nullptr, 10), argc >= 4 && std::wcscmp(argv[3], L"keep") == 0);
+    if (!Milliseconds(argv[2], &ms)) return 2;
+    return Saver(ms, argc >= 4 && std::wcscmp(argv[3], L"keep") == 0);
   }
   if (argc >= 2 && std::wcscmp(argv[1], L"savers") == 0) {
     return Savers(argc >= 3 && std::wcscmp(argv[2], L"end") == 0);
   }
   if (argc >= 3 && std::wcscmp(argv[1], L"short") == 0) return Short(argv[2]);
   if (argc >= 3 && std::wcscmp(argv[1], L"version") == 0) return Version(argv[2]);
-  if (argc >= 3 && std::wcscmp(argv[1], L"walk") == 0) return Walk(wcstoul(argv[2], nullptr, 10));
+  if (argc >= 3 && std::wcscmp(argv[1], L"walk") == 0) return Milliseconds(argv[2], &ms) ? Walk(ms) : 2;
   std::fprintf(stderr,
                "usage: probe dialog MS | saver MS [keep] | savers [end] | short FILE | version FILE | walk MS\n");
   return 2;

@@ -3,10 +3,10 @@
  * as the hidden window does that Wine draws another process's child
  * window's OpenGL picture into.
  *
- * xgrab --fill X Y W H paints a magenta block over whatever the screen shows
- * there. No window is told (no expose), so only a new frame of the picture
- * below paints it over: a picture that stands still shows this way that
- * frames are still being drawn. */
+ * xgrab --fill X Y W H [WINDOW-ID] paints a magenta block over whatever the
+ * screen (or that window, hidden or not) shows there. No window is told (no
+ * expose), so only a new frame of the picture below paints it over: a
+ * picture that stands still shows this way that frames are still drawn. */
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <stdio.h>
@@ -14,13 +14,15 @@
 #include <string.h>
 
 static int fill(int argc, char** argv) {
-  if (argc != 6) {
-    fprintf(stderr, "usage: xgrab --fill X Y W H\n");
+  if (argc != 6 && argc != 7) {
+    fprintf(stderr, "usage: xgrab --fill X Y W H [WINDOW-ID]\n");
     return 2;
   }
   Display* d = XOpenDisplay(NULL);
   if (d == NULL) return 1;
-  Window root = DefaultRootWindow(d);
+  Window root = argc == 7 ? (Window)strtoul(argv[6], NULL, 0) : DefaultRootWindow(d);
+  XWindowAttributes wa;
+  if (!XGetWindowAttributes(d, root, &wa)) return 1;
   XGCValues v;
   v.foreground = 0xff00ffUL;
   v.subwindow_mode = IncludeInferiors;
