@@ -30,15 +30,18 @@ IDLE_MS=5000
 # its drawing CPU time (percent).
 IDLE_SHARE_MAX=1
 # The preview's repaint thread still wakes every 40 ms to see whether a key
-# came (20 to 30 ms of 1900 over 5 s here): a hidden preview may use this.
-PREVIEW_IDLE_SHARE_MAX=5
-# check_idle LABEL PID BUSY SHOOT [MAX]: over IDLE_MS, PID uses at most MAX
-# (IDLE_SHARE_MAX) percent of BUSY (its CPU time drawing, over as long), and
+# came (20 to 30 ms over 5 s here): a hidden preview may use this share of
+# one core. (Drawing, it takes about 260 ms over as long: it is paced by
+# that thread, so a share of its drawing would say little.)
+PREVIEW_IDLE_SHARE_MAX=1
+# check_idle LABEL PID BUSY SHOOT [MAX [OF]]: over IDLE_MS, PID uses at most
+# MAX (IDLE_SHARE_MAX) percent of BUSY (its CPU time drawing, over as long,
+# or IDLE_MS itself for a share of one core; OF names it), and
 # the picture (SHOOT FILE) stands still meanwhile: nothing should draw at
 # all, so the judge's two fresh grabs are the measurement's time apart,
 # while the host measures in the background.
 check_idle() {
-  local label_="$1" pid="$2" busy="$3" shoot="$4" idle bg_out keep_bg="$HOST_BG" keep_out="$OUT"
+  local label_="$1" pid="$2" busy="$3" shoot="$4" of="${6:-drawing's}" idle bg_out keep_bg="$HOST_BG" keep_out="$OUT"
   local IDLE_SHARE_MAX="${5:-$IDLE_SHARE_MAX}"
   # A frame begun before the message may still be on its way to the screen:
   # first until two grabs a moment apart agree (polled).
@@ -52,7 +55,7 @@ check_idle() {
   HOST_BG="$keep_bg"
   OUT="$keep_out"
   idle="$(OUT="$bg_out" measure cpu_read)" || true
-  expect_num "$label_: CPU time at most $IDLE_SHARE_MAX % of drawing's (percent; $idle of $busy ms)" \
+  expect_num "$label_: CPU time at most $IDLE_SHARE_MAX % of $of (percent; $idle of $busy ms)" \
     "$(measure percent_of "$idle" "$busy")" "<=" "$IDLE_SHARE_MAX"
 }
 
@@ -131,12 +134,12 @@ test_preview_hidden() {
   expect_num "$name: shown, it takes CPU time (ms over $IDLE_MS ms)" "$shown" ">" 100
   go_on 1 || { give_up; fail "$name: hidden" "the host did not go on"; return; }
   expect_eq "$name: the dialog is hidden" "$(OUT="$bg" val area-visible 1)" 0
-  check_idle "$name: the dialog hidden" "$pid" "$shown" preview_shot "$PREVIEW_IDLE_SHARE_MAX"
+  check_idle "$name: the dialog hidden" "$pid" "$IDLE_MS" preview_shot "$PREVIEW_IDLE_SHARE_MAX" "one core"
   go_on 2 || { give_up; fail "$name: shown again" "the host did not go on"; return; }
   judge_moves "$name: shown again, the picture moves (fresh grabs, polled)" "$MOVE_S" preview_shot
   go_on 3 || { give_up; fail "$name: minimised" "the host did not go on"; return; }
   if [ "$(OUT="$bg" val area-iconic 3)" == 1 ]; then
-    check_idle "$name: the dialog minimised" "$pid" "$shown" preview_shot "$PREVIEW_IDLE_SHARE_MAX"
+    check_idle "$name: the dialog minimised" "$pid" "$IDLE_MS" preview_shot "$PREVIEW_IDLE_SHARE_MAX" "one core"
   else
     fail "$name: the dialog minimised" "Wine did not minimise it (IsIconic false)"
   fi

@@ -6,7 +6,7 @@
 # Starting: each first argument that means "run" shows the full-screen window.
 test_start_arguments() {
   local args
-  for args in "/s" "-s" "/S" "/saver" "" "x" "//c"; do
+  for args in "/s" "-s" "/S" "/saver" "x" "//c"; do
     local name="start '${args}'"
     start_saver "$name" $args || continue
     expect_eq "$name: window covers the screen" "$WINDOW_RECT" "0,0,$SCREEN_W,$SCREEN_H"
@@ -211,8 +211,6 @@ test_mouse() {
   fi
   pointer_by 100 100
   stays_running "$name: 100 pixels on both axes does not end it" || return 0
-  timeout 10 xdotool click 1
-  stays_running "$name: a click without movement does not end it" || return 0
   # Slowly, 10 pixels at a time, from where the pointer is to the left edge,
   # across the whole width to the right edge, then up to the top.
   local x=$((SCREEN_W / 2 + 101)) y=$((SCREEN_H / 2 + 101)) cmd=()

@@ -1,6 +1,4 @@
 # shellcheck shell=bash
-# Tests: rules_click rules_configure rules_monitor_power_only rules_off_request rules_preview_cpu rules_jump_before_display_change
-#
 # The desk's rules as the Windows saver obeys them: what ends it, what
 # opens the settings, what stops its frames, how the preview is paced.
 # Sourced by the suite's run, whose helpers they use.
@@ -51,7 +49,7 @@ started_drawing() {
     kill_saver
     return 1
   fi
-  check_moves "$1: the picture moves at first (polled)" shot "$WORK/a.ppm" "$WORK/b.ppm"
+  judge_moves "$1: the picture moves at first (fresh grabs, polled)" "$MOVE_S" shot
   DRAWING="$(measure cpu_over "$PID" "$IDLE_MS")" || true
   expect_num "$1: drawing takes CPU time (ms over $IDLE_MS ms)" "$DRAWING" ">" 100
 }
@@ -65,8 +63,7 @@ test_rules_monitor_power_only() {
   expect_eq "$name: the off notice is taken" "$(val sent)" 1
   check_idle "$name: off" "$PID" "$DRAWING" shot
   host power-setting "$PID" "$HWND" monitor 1
-  shot "$WORK/a.ppm" || true
-  check_moves "$name: on, the picture moves (polled)" shot "$WORK/a.ppm" "$WORK/b.ppm"
+  judge_moves "$name: on, the picture moves (fresh grabs, polled)" "$MOVE_S" shot
   ends_on_key "$name: a key ends it"
 }
 
@@ -79,14 +76,11 @@ test_rules_off_request() {
   started_drawing "$name" || return
   host power-command "$HWND" 2
   expect_eq "$name: the request is taken" "$(val sent)" 1
-  sleep 0.3
-  shot "$WORK/a.ppm" || true
-  sleep 1.5
-  shot "$WORK/b.ppm" || true
-  expect_num "$name: at first the picture stands still (mean difference)" \
-    "$(measure diff_of "$WORK/a.ppm" "$WORK/b.ppm")" "<" 0.05
-  local MOVE_S=$((OFF_REQUEST_BOUND_S + 5))
-  check_moves "$name: the picture moves again within the bound (polled)" shot "$WORK/a.ppm" "$WORK/c.ppm"
+  # A frame begun before the request may still be on its way to the screen.
+  wait_until 3 pictures_still 0.3 - shot || true
+  judge_still "$name: at first the picture stands still (fresh grabs 1.5 s apart)" 1.5 - shot
+  judge_moves "$name: the picture moves again within the bound (fresh grabs, polled)" \
+    $((OFF_REQUEST_BOUND_S + 5)) shot
   ends_on_key "$name: a key ends it"
 }
 
@@ -108,7 +102,7 @@ test_rules_preview_cpu() {
   fi
   pid="$(awk -F= '$1 == "pid" { print $2; exit }' "$bg_out")"
   if wait_preview_picture 152 112 "$WORK/a.ppm"; then
-    check_moves "$name: the picture moves (polled)" preview_shot "$WORK/a.ppm" "$WORK/b.ppm"
+    judge_moves "$name: the picture moves (fresh grabs, polled)" "$MOVE_S" preview_shot
     cpu="$(measure cpu_over "$pid" "$PREVIEW_CPU_MS")" || true
     expect_num "$name: CPU time over $PREVIEW_CPU_MS ms at most $PREVIEW_CPU_SHARE_MAX % of a core (percent; $cpu ms)" \
       "$(measure percent_of "$cpu" "$PREVIEW_CPU_MS")" "<=" "$PREVIEW_CPU_SHARE_MAX"
@@ -148,3 +142,6 @@ test_rules_jump_before_display_change() {
   expect_eq "$name: a jump afterwards ends it" "$(val exited):$(val code)" "1:0"
   [ "$(val exited)" == 1 ] || kill_saver
 }
+
+FIRST_SIZE_TESTS+=(rules_click rules_configure rules_monitor_power_only rules_off_request rules_preview_cpu
+  rules_jump_before_display_change)
