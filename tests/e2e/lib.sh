@@ -42,7 +42,12 @@ E2E_SKIPPED="SKIPPED - "
 E2E_CONTEXT=""
 pass() { PASSED=$((PASSED + 1)); printf '%s%s%s\n' "$E2E_OK" "$E2E_CONTEXT" "$1"; }
 fail() { FAILED=$((FAILED + 1)); printf '%s%s%s: %s\n' "$E2E_FAILED" "$E2E_CONTEXT" "$1" "$2"; }
-skip() { SKIPPED=$((SKIPPED + 1)); printf '%s%s%s: %s\n' "$E2E_SKIPPED" "$E2E_CONTEXT" "$1" "$2"; }
+E2E_SKIPS=()
+skip() {
+  SKIPPED=$((SKIPPED + 1))
+  E2E_SKIPS+=("$E2E_CONTEXT$1: $2")
+  printf '%s%s%s: %s\n' "$E2E_SKIPPED" "$E2E_CONTEXT" "$1" "$2"
+}
 
 # ---------------------------------------------------------------- assertions
 # expect_eq NAME ACTUAL EXPECTED
@@ -52,8 +57,17 @@ expect_eq() { if [ "$2" == "$3" ]; then pass "$1"; else fail "$1" "got '$2', exp
 is_number() { [[ "$1" =~ ^[+-]?([0-9]+([.][0-9]*)?|[.][0-9]+)([eE][+-]?[0-9]+)?$ ]]; }
 # expect_num NAME VALUE OP LIMIT: a comparison of decimal numbers (OP: > < >=
 # <= ==). A VALUE that is no number (a measurement that failed, a message)
-# fails, whatever the comparison would say of it as text.
+# fails, whatever the comparison would say of it as text; an OP or a LIMIT
+# the comparison cannot take is the suite's own error, and fails too.
 expect_num() {
+  case "$3" in
+    '>' | '<' | '>=' | '<=' | '==') ;;
+    *) fail "$1" "harness error: unknown comparison '$3' (limit $4)"; return 1 ;;
+  esac
+  if ! is_number "$4"; then
+    fail "$1" "harness error: the limit is not a number: '$4'"
+    return 1
+  fi
   if ! is_number "$2"; then
     fail "$1" "not a number: '$2' (expected $3 $4)"
   elif awk -v v="$2" -v l="$4" -v op="$3" 'BEGIN {
@@ -71,20 +85,26 @@ expect_like() {
   if [[ "$2" == $3 ]]; then pass "$1"; else fail "$1" "got '$2', expected like '$3'"; fi
 }
 # check NAME COMMAND...: passes when the command succeeds. On failure the
-# reason is WHY, a text expanded only then (so it shows the state at the
-# end of a wait), else the command itself. Returns the command's verdict.
+# reason is WHY as the caller set it, a text expanded only then (so it shows
+# the state at the end of a wait), followed by the reason the command itself
+# gave in WHY (a plain text, e.g. the judge's "the grab failed"), else the
+# command itself. Returns the command's verdict.
 WHY=""
 check() {
-  local label_="$1" status why_="$WHY"
+  local label_="$1" status why_="$WHY" reason_
   shift
   WHY=""
   if "$@"; then
     pass "$label_"
     status=0
   else
-    if [ -n "$why_" ]; then fail "$label_" "$(eval "printf '%s' \"$why_\"")"; else fail "$label_" "false: $*"; fi
+    reason_=""
+    [ -z "$why_" ] || reason_="$(eval "printf '%s' \"$why_\"")"
+    if [ -n "$WHY" ]; then reason_="${reason_:+$reason_: }$WHY"; fi
+    fail "$label_" "${reason_:-false: $*}"
     status=1
   fi
+  WHY=""
   return $status
 }
 # measure COMMAND...: a measurement. Prints the command's output when the
@@ -124,6 +144,159 @@ wait_until() {
   done
 }
 
+# ---------------------------------------------------------------- pictures
+# The one judge of "the picture moves" and "the picture is still" for every
+# suite. Each grab goes into a file emptied first, so a grab that failed can
+# never leave an older picture to be compared; a grab that failed or wrote
+# nothing fails the check at once, with the reason. A GRAB is a command
+# given its arguments and then the file to write (PNM or PNG).
+
+E2E_TOOLS="$VELORIN_ROOT/tests/e2e/tools"
+# pictures_differ A B: 0 when the pictures differ in their pixels, 1 when
+# equal, 2 (a message on stderr) when either is missing, empty or unreadable
+# or their sizes differ.
+pictures_differ() { "$E2E_TOOLS/pictures-differ" "$@"; }
+
+# fresh_grab FILE GRAB [ARG...]: empties FILE, then GRAB ARG... FILE; fails
+# with WHY set when the grab failed or FILE is empty afterwards.
+fresh_grab() {
+  local file="$1" rc=0
+  shift
+  : >"$file" || { WHY="cannot empty $file"; return 1; }
+  "$@" "$file" || rc=$?
+  if [ "$rc" -ne 0 ]; then
+    WHY="the grab failed ($*: status $rc)"
+    return 1
+  fi
+  if [ ! -s "$file" ]; then
+    WHY="the grab wrote nothing ($*)"
+    return 1
+  fi
+}
+
+# Where the judge keeps its grabs: the suite's work_dir, else its own.
+JUDGE_DIR=""
+JUDGE_RUNS=0
+judge_files() {
+  if [ -z "$JUDGE_DIR" ]; then
+    if [ -n "$E2E_WORK" ]; then
+      JUDGE_DIR="$E2E_WORK/judge"
+      mkdir -p "$JUDGE_DIR"
+    else
+      JUDGE_DIR="$(mktemp -d "${TMPDIR:-/tmp}/velorin-judge.XXXXXX")" || die "cannot make a folder for the judge"
+      at_exit rm -rf "$JUDGE_DIR"
+    fi
+  fi
+  JUDGE_RUNS=$((JUDGE_RUNS + 1))
+  JUDGE_A="$JUDGE_DIR/$JUDGE_RUNS.a.pnm"
+  JUDGE_B="$JUDGE_DIR/$JUDGE_RUNS.b.pnm"
+}
+# judge_compare A B: pictures_differ's verdict in JUDGE_DIFFER (0, 1, or 2
+# with WHY set to its message).
+judge_compare() {
+  local err
+  JUDGE_DIFFER=0
+  err="$(pictures_differ "$1" "$2" 2>&1)" || JUDGE_DIFFER=$?
+  [ "$JUDGE_DIFFER" -ne 2 ] || WHY="cannot compare the grabs: ${err:-pictures-differ failed}"
+}
+# judge_deadline SECONDS: the wall-clock end of a wait, in JUDGE_END (ms).
+judge_deadline() { JUDGE_END=$(($(now_ms) + $(awk -v s="$1" 'BEGIN { printf "%d", s * 1000 }'))); }
+
+# pictures_move SECONDS GRAB [ARG...]: true when two fresh grabs, one after
+# the other, differ before SECONDS pass; false with WHY set otherwise.
+pictures_move() {
+  local seconds="$1" grabs=1 last
+  shift
+  judge_files
+  judge_deadline "$seconds"
+  fresh_grab "$JUDGE_A" "$@" || return 1
+  while :; do
+    last=0
+    [ "$(now_ms)" -lt "$JUDGE_END" ] || last=1
+    fresh_grab "$JUDGE_B" "$@" || return 1
+    grabs=$((grabs + 1))
+    judge_compare "$JUDGE_A" "$JUDGE_B"
+    case "$JUDGE_DIFFER" in
+      0) return 0 ;;
+      2) return 1 ;;
+    esac
+    if [ "$last" = 1 ]; then
+      WHY="the picture did not change in $seconds s ($grabs fresh grabs, each equal to the one before)"
+      return 1
+    fi
+    mv -f "$JUDGE_B" "$JUDGE_A"
+    sleep "$E2E_POLL"
+  done
+}
+# judge_moves NAME SECONDS GRAB [ARG...]: the check that the picture moves.
+judge_moves() {
+  local label_="$1"
+  shift
+  check "$label_" pictures_move "$@"
+}
+
+# frames_counted FRAMES: the number FRAMES (a command, evaluated) prints, in
+# FRAMES_NOW; false with WHY set when it fails or prints anything else.
+frames_counted() {
+  local out rc=0
+  out="$(eval "$1" 2>&1)" || rc=$?
+  out="${out%$'\n'}"
+  if [ "$rc" -ne 0 ] || ! [[ "$out" =~ ^[0-9]+$ ]]; then
+    WHY="the frame counter ($1) gave no number: status $rc, '$(printf '%s' "$out" | head -c 80)'"
+    return 1
+  fi
+  FRAMES_NOW="$out"
+}
+# frames_advance FRAMES N: waits (to JUDGE_END) until FRAMES counts N more
+# than when called; false with WHY set when it does not, or gives no number.
+frames_advance() {
+  local from
+  frames_counted "$1" || return 1
+  from="$FRAMES_NOW"
+  while :; do
+    sleep "$E2E_POLL"
+    frames_counted "$1" || return 1
+    [ "$FRAMES_NOW" -lt $((from + $2)) ] || return 0
+    if [ "$(now_ms)" -ge "$JUDGE_END" ]; then
+      WHY="the frame counter did not advance by $2 (from $from to $FRAMES_NOW)"
+      return 1
+    fi
+  done
+}
+# pictures_still SECONDS FRAMES GRAB [ARG...]: true when, once FRAMES has
+# counted two frames (the picture had time to change after what was just
+# done), a fresh grab equals one taken two frames later. With FRAMES "-"
+# (nothing should draw at all), the two grabs are SECONDS apart. False with
+# WHY set otherwise.
+pictures_still() {
+  local seconds="$1" frames="$2"
+  shift 2
+  judge_files
+  judge_deadline "$seconds"
+  if [ "$frames" = - ]; then
+    fresh_grab "$JUDGE_A" "$@" || return 1
+    sleep "$seconds"
+  else
+    frames_advance "$frames" 2 || return 1
+    fresh_grab "$JUDGE_A" "$@" || return 1
+    frames_advance "$frames" 2 || return 1
+  fi
+  fresh_grab "$JUDGE_B" "$@" || return 1
+  judge_compare "$JUDGE_A" "$JUDGE_B"
+  case "$JUDGE_DIFFER" in
+    1) return 0 ;;
+    0) WHY="the picture changed between two fresh grabs" ;;
+  esac
+  return 1
+}
+# judge_still NAME SECONDS FRAMES GRAB [ARG...]: the check that the picture
+# is still.
+judge_still() {
+  local label_="$1"
+  shift
+  check "$label_" pictures_still "$@"
+}
+
 # ---------------------------------------------------------------- retries
 # retried WHAT: counts one retry of WHAT (a host that printed nothing, a
 # wineboot run once more); the summary says how many a run needed.
@@ -155,6 +328,36 @@ any_selected() {
   for t in "$@"; do selected "$t" && return 0; done
   return 1
 }
+# guarded LABEL COMMAND...: runs a test (or after_each) so that nothing in
+# it can end the suite. Under set -e, errexit is off while it runs and a
+# command that fails in it is noted instead; if the test reported no failure
+# of its own, the first such command (or the test's non-zero status) fails
+# it. Without set -e a test runs as written.
+E2E_ERRORS=()
+e2e_command_failed() {
+  [ "${FUNCNAME[1]:-}" != guarded ] || return 0
+  E2E_ERRORS+=("'$1' failed with status $2 (in ${FUNCNAME[1]:-the suite}, line $3)")
+}
+guarded() {
+  local label_="$1" failed_before=$FAILED status=0 flags="$-"
+  shift
+  if [[ "$flags" != *e* ]]; then
+    "$@"
+    return
+  fi
+  E2E_ERRORS=()
+  set +e -E
+  trap 'e2e_command_failed "$BASH_COMMAND" "$?" "$LINENO"' ERR
+  "$@"
+  status=$?
+  trap - ERR
+  [[ "$flags" == *E* ]] || set +E
+  set -e
+  if [ "$FAILED" -eq "$failed_before" ] && { [ ${#E2E_ERRORS[@]} -gt 0 ] || [ "$status" -ne 0 ]; }; then
+    fail "$label_" "${E2E_ERRORS[0]:-it ended with status $status}"
+  fi
+  return 0
+}
 run_tests() {
   local t started
   for t in "$@"; do
@@ -162,8 +365,8 @@ run_tests() {
     declare -F "test_$t" >/dev/null || die "no function test_$t"
     E2E_TEST="$t"
     started=$SECONDS
-    "test_$t"
-    if declare -F after_each >/dev/null; then after_each "$t"; fi
+    guarded "$t" "test_$t"
+    if declare -F after_each >/dev/null; then guarded "$t: after_each" after_each "$t"; fi
     log "${E2E_CONTEXT}$t: $((SECONDS - started)) s"
     E2E_TEST=""
   done
@@ -183,10 +386,25 @@ start_saver() {
   return 1
 }
 
-# The suite's last lines; its status is the suite's.
+# The suite's last lines; its status is the suite's. A suite that ran no
+# check at all has judged nothing and fails. When the test command gives a
+# file in VELORIN_RESULTS, the counts and the skips with their reasons go
+# there too, for its closing line:
+#   counts PASSED FAILED SKIPPED
+#   SKIPPED - NAME: REASON
 summary() {
+  local s
   log "retries this run: $RETRIES"
+  if [ $((PASSED + FAILED + SKIPPED)) -eq 0 ]; then
+    fail "the suite ran checks" "none ran"
+  fi
   printf '%d passed, %d failed, %d skipped\n' "$PASSED" "$FAILED" "$SKIPPED"
+  if [ -n "${VELORIN_RESULTS:-}" ]; then
+    {
+      printf 'counts %d %d %d\n' "$PASSED" "$FAILED" "$SKIPPED"
+      for s in "${E2E_SKIPS[@]}"; do printf 'SKIPPED - %s\n' "$s"; done
+    } >>"$VELORIN_RESULTS"
+  fi
   [ "$FAILED" -eq 0 ]
 }
 
