@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,16 +84,19 @@ const SettingSpec* PageSetting(int index) {
   return index >= 0 && index < static_cast<int>(page.size()) ? page[index] : nullptr;
 }
 
-GLuint Compile(GLenum kind, const char* source) {
+// A shader compiled; what its compiler said, when it failed, added to LOG.
+GLuint Compile(GLenum kind, const char* source, std::string& log) {
   const GLuint shader = glCreateShader(kind);
   glShaderSource(shader, 1, &source, nullptr);
   glCompileShader(shader);
   GLint ok = GL_FALSE;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
   if (!ok) {
-    char log[1024] = {0};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    std::fprintf(stderr, "velorin-web: shader: %s\n", log);
+    char text[1024] = {0};
+    glGetShaderInfoLog(shader, sizeof text, nullptr, text);
+    log += kind == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ";
+    log += text;
+    log += "\n";
   }
   return shader;
 }
@@ -110,11 +112,28 @@ struct Page {
   int width = 0;
   int height = 0;
   std::string query;  // the last one handed to the page
+  std::string glLog;  // why the shaders failed, for velorin_gl_log
   double frameMs = 0;     // velorin_frame_time_ms
   double handOverMs = 0;
 };
 
 std::unique_ptr<Page> page;
+
+// The GL state the picture needs in the current context: the shader pair,
+// the vertex buffer, culling, the clear colour. Made at the start and again
+// when a lost context is given back, since a lost context's objects are gone.
+bool BuildGl(Page& p);
+
+// The width and height of the drawing buffer, which a browser may make
+// smaller than the canvas asked for (a 4K canvas on many GPUs); the
+// requested size when the context has none to tell.
+void BufferSize(const Page& p, int& width, int& height) {
+  int w = 0, h = 0;
+  if (emscripten_webgl_get_drawing_buffer_size(p.context, &w, &h) == EMSCRIPTEN_RESULT_SUCCESS && w > 0 && h > 0) {
+    width = w;
+    height = h;
+  }
+}
 
 bool CreateContext(Page& p) {
   EmscriptenWebGLContextAttributes attrs;
@@ -127,15 +146,16 @@ bool CreateContext(Page& p) {
   attrs.majorVersion = 1;
   attrs.minorVersion = 0;
   p.context = emscripten_webgl_create_context("#saver", &attrs);
-  if (p.context <= 0) {
-    std::fprintf(stderr, "velorin-web: no WebGL context on #saver\n");
-    return false;
-  }
+  if (p.context <= 0) return false;
   emscripten_webgl_make_context_current(p.context);
+  return true;
+}
 
+bool BuildGl(Page& p) {
+  p.glLog.clear();
   p.program = glCreateProgram();
-  glAttachShader(p.program, Compile(GL_VERTEX_SHADER, kVertexShader));
-  glAttachShader(p.program, Compile(GL_FRAGMENT_SHADER, kFragmentShader));
+  glAttachShader(p.program, Compile(GL_VERTEX_SHADER, kVertexShader, p.glLog));
+  glAttachShader(p.program, Compile(GL_FRAGMENT_SHADER, kFragmentShader, p.glLog));
   glBindAttribLocation(p.program, kNormal, "aNormal");
   glBindAttribLocation(p.program, kColour, "aColour");
   glBindAttribLocation(p.program, kPos, "aPos");
@@ -143,7 +163,10 @@ bool CreateContext(Page& p) {
   GLint ok = GL_FALSE;
   glGetProgramiv(p.program, GL_LINK_STATUS, &ok);
   if (!ok) {
-    std::fprintf(stderr, "velorin-web: the shader program does not link\n");
+    char text[1024] = {0};
+    glGetProgramInfoLog(p.program, sizeof text, nullptr, text);
+    p.glLog += "program: ";
+    p.glLog += text;
     return false;
   }
   glUseProgram(p.program);
@@ -170,6 +193,7 @@ bool CreateContext(Page& p) {
   glEnable(GL_CULL_FACE);
   glDisable(GL_DEPTH_TEST);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glViewport(0, 0, p.width, p.height);
   return true;
 }
 
@@ -226,31 +250,48 @@ EMSCRIPTEN_KEEPALIVE int velorin_setting_is_flag(int i) {
   return e && e->IsFlag() ? 1 : 0;
 }
 
-// Starts the picture on the canvas #saver of width x height pixels with the
-// settings an address query gives (the address rule), the seed it names or
-// else a clock seed, and the full-screen sizing rule. 1 when the canvas has a WebGL context, else 0.
+// Starts the picture on the canvas #saver of width x height pixels (or the
+// drawing buffer the browser gave, when smaller) with the settings an
+// address query gives (the address rule), the seed it names or else a clock
+// seed, and the full-screen sizing rule. 1 when it runs; 0 when the canvas
+// has no WebGL context; -1 when the shaders do not build (velorin_gl_log
+// says why).
 EMSCRIPTEN_KEEPALIVE int velorin_start(int width, int height, const char* query) {
   page = std::make_unique<velorin::Page>();
   if (!velorin::CreateContext(*page)) {
     page.reset();
     return 0;
   }
+  velorin::BufferSize(*page, width, height);
+  page->width = std::max(1, width);
+  page->height = std::max(1, height);
+  if (!velorin::BuildGl(*page)) return -1;
   velorin::SessionStart start;
   start.settings = velorin::SettingsFromQuery(query ? query : "");
   start.rule = velorin::SizingRule::FullScreen;
   start.viewWidth = std::max(1, width);
   start.viewHeight = std::max(1, height);
   start.seed = velorin::SeedFromQuery(query ? query : "").value_or(velorin::ClockSeed());
-  page->width = start.viewWidth;
-  page->height = start.viewHeight;
   page->session.Start(start);
-  glViewport(0, 0, page->width, page->height);
   return 1;
 }
 
-// A new canvas size in pixels: the grid rebuilt for it, the viewport anew.
+// Why the shaders did not build, as their compiler and linker said.
+EMSCRIPTEN_KEEPALIVE const char* velorin_gl_log() { return page ? page->glLog.c_str() : ""; }
+
+// The context was lost and is given back: its GL state made anew, the
+// session as it was. 1 when the shaders build again.
+EMSCRIPTEN_KEEPALIVE int velorin_restore_gl() {
+  if (!page) return 0;
+  emscripten_webgl_make_context_current(page->context);
+  return velorin::BuildGl(*page) ? 1 : 0;
+}
+
+// A new canvas size in pixels (the drawing buffer's, when the browser gave
+// a smaller one): the grid rebuilt for it, the viewport anew.
 EMSCRIPTEN_KEEPALIVE void velorin_resize(int width, int height) {
   if (!page) return;
+  velorin::BufferSize(*page, width, height);
   width = std::max(1, width);
   height = std::max(1, height);
   if (width == page->width && height == page->height) return;

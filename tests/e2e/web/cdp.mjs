@@ -3,7 +3,7 @@
 // speaks the protocol on fds 3 (commands in) and 4 (answers and events out),
 // one JSON message per NUL-terminated record.
 //
-//   const browser = await launch({ workDir });
+//   const browser = await launch({ workDir });   (extraArgs: more flags)
 //   const page = await browser.newPage(800, 600);
 //   await page.navigate(url);
 //   ...
@@ -20,7 +20,13 @@ import path from 'node:path';
 
 const CHROMIUM = process.env.VELORIN_CHROMIUM || '/usr/bin/chromium';
 
-export async function launch({ workDir, timeoutMs = 30000 }) {
+// Every protocol command gets an answer within this long, or fails: a
+// browser that hangs cannot hang the scenario. Grabs of a large canvas
+// under SwiftShader on a busy machine get longer.
+const COMMAND_MS = 30000;
+const SLOW_COMMAND_MS = 90000;
+
+export async function launch({ workDir, timeoutMs = 30000, extraArgs = [] }) {
   const profile = fs.mkdtempSync(path.join(workDir, 'profile.'));
   const args = [
     '--headless=new',
@@ -41,6 +47,7 @@ export async function launch({ workDir, timeoutMs = 30000 }) {
     '--disable-background-timer-throttling',
     '--disable-renderer-backgrounding',
     '--disable-backgrounding-occluded-windows',
+    ...extraArgs,
     'about:blank',
   ];
   if (process.getuid && process.getuid() === 0) args.unshift('--no-sandbox');
@@ -96,15 +103,16 @@ class Browser {
     }
   }
 
-  send(method, params = {}, sessionId = undefined) {
+  send(method, params = {}, sessionId = undefined, timeoutMs = COMMAND_MS) {
     if (this.exited) return Promise.reject(new Error('chromium exited'));
     const id = this.nextId++;
     const message = { id, method, params };
     if (sessionId) message.sessionId = sessionId;
-    return new Promise((resolve, reject) => {
+    const answer = new Promise((resolve, reject) => {
       this.pending.set(id, { resolve, reject, method });
       this.out.write(`${JSON.stringify(message)}\0`);
     });
+    return withTimeout(answer, timeoutMs, method).finally(() => this.pending.delete(id));
   }
 
   async waitReady(timeoutMs) {
@@ -148,6 +156,8 @@ class Page {
     this.sessionId = sessionId;
     this.targetId = targetId;
     this.problems = [];
+    this.tolerated = [];
+    this.provoked = [];
     this.dialogs = [];
     this.requests = [];  // the address of every request the page made
     this.loadWaiters = [];
@@ -156,11 +166,17 @@ class Page {
     });
   }
 
-  send(method, params = {}) {
-    return this.browser.send(method, params, this.sessionId);
+  send(method, params = {}, timeoutMs = COMMAND_MS) {
+    return this.browser.send(method, params, this.sessionId, timeoutMs);
   }
 
+  // A problem a scenario provokes on purpose (a control of the collector)
+  // matches one of page.tolerated and is kept in page.provoked instead.
   problem(text) {
+    if (this.tolerated.some((r) => r.test(text))) {
+      this.provoked.push(text);
+      return;
+    }
     this.problems.push(text);
     fs.appendFileSync(path.join(this.browser.workDir, 'console-problems.txt'), `${text}\n`);
   }
@@ -193,8 +209,31 @@ class Page {
     await this.setMetrics(width, height, deviceScaleFactor);
   }
 
-  setMetrics(width, height, deviceScaleFactor = 1) {
-    return this.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor, mobile: false });
+  setMetrics(width, height, deviceScaleFactor = 1, mobile = false) {
+    return this.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor, mobile });
+  }
+
+  // A script run in every document this page opens, before the page's own.
+  addScript(source) {
+    return this.send('Page.addScriptToEvaluateOnNewDocument', { source });
+  }
+
+  // Emulated media features, e.g. [{ name: 'prefers-reduced-motion', value: 'reduce' }].
+  emulateMedia(features) {
+    return this.send('Emulation.setEmulatedMedia', { features });
+  }
+
+  // A key pressed and released, as a keyboard gives it to the focused element.
+  async key(key, code, keyCode, text = '') {
+    const base = { key, code, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode };
+    await this.send('Input.dispatchKeyEvent', { type: text ? 'keyDown' : 'rawKeyDown', ...base, text });
+    await this.send('Input.dispatchKeyEvent', { type: 'keyUp', ...base });
+  }
+
+  // A tap with one finger at (x, y) in CSS pixels.
+  async tap(x, y) {
+    await this.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
+    await this.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
   }
 
   async navigate(url, timeoutMs = 30000) {
@@ -219,7 +258,7 @@ class Page {
   async screenshot(clip) {
     const params = { format: 'png' };
     if (clip) params.clip = { ...clip, scale: 1 };
-    const r = await this.send('Page.captureScreenshot', params);
+    const r = await this.send('Page.captureScreenshot', params, SLOW_COMMAND_MS);
     return Buffer.from(r.data, 'base64');
   }
 
