@@ -449,25 +449,31 @@ start_xvfb() {
   SCREEN_W="${size%x*}"
   SCREEN_H="${size#*x}"
 }
-# set_monitors MONITOR...: RandR monitors on the running X server, each
-# NAME:WxH+X+Y in root coordinates, a '*' before the name marking the
-# primary. Xvfb derives its Xinerama heads from them (start it with -noreset,
-# or they vanish when the last client leaves); their bounding box should
-# start at (0,0). Sets MONITORS to "W H X Y" per monitor, the primary first.
-# Fails when xrandr fails or the server does not list a monitor afterwards.
+# set_monitors [--delete NAME]... MONITOR...: RandR monitors on the running
+# X server, each NAME:WxH+X+Y in root coordinates, a '*' before the name
+# marking the primary; the named monitors deleted first. One xrandr command
+# does it all, so that a saver reading the monitors meanwhile sees a layout
+# half made for as short a time as can be. Xvfb derives its Xinerama heads
+# from them (start it with -noreset, or they vanish when the last client
+# leaves); their bounding box should start at (0,0). Sets MONITORS to
+# "W H X Y" per monitor, the primary first. Fails when xrandr fails or the
+# server does not list a monitor afterwards.
 MONITORS=()
 set_monitors() {
-  local monitor name w h x y output=screen primary=() others=()
+  local monitor name w h x y output=screen primary=() others=() args=()
+  while [ "${1:-}" = --delete ]; do
+    args+=(--delmonitor "$2")
+    shift 2
+  done
   for monitor in "$@"; do
     name="${monitor%%:*}"
     IFS='x+' read -r w h x y <<<"${monitor#*:}"
     # The first monitor takes the screen's one output, the others none.
-    xrandr --setmonitor "$name" "$w/$((w / 4))x$h/$((h / 4))+$x+$y" "$output" >/dev/null || return 1
+    args+=(--setmonitor "$name" "$w/$((w / 4))x$h/$((h / 4))+$x+$y" "$output")
     output=none
     if [ "${name:0:1}" = '*' ]; then primary+=("$w $h $x $y"); else others+=("$w $h $x $y"); fi
   done
-  # Asked once, when all are set: a layout half made is what a saver polling
-  # the monitors should see as briefly as can be.
+  xrandr "${args[@]}" >/dev/null || return 1
   monitors_listed "$@" || return 1
   MONITORS=("${primary[@]}" "${others[@]}")
 }

@@ -228,13 +228,13 @@ use_layout() {
 # (as set_monitors takes them): the desk laid out anew, as a system does
 # when a monitor drops out.
 relayout() {
-  local m name
+  local m name deletes=()
   for m in "${LAYOUT_SPECS[@]}"; do
     name="${m%%:*}"
-    xrandr --delmonitor "${name#\*}" >/dev/null 2>&1
+    deletes+=(--delete "${name#\*}")
   done
   LAYOUT_SPECS=("$@")
-  set_monitors "$@" || return 1
+  set_monitors "${deletes[@]}" "$@" || return 1
   CHANGED="${EPOCHREALTIME/[.,]/}"
   CHANGED=$((CHANGED / 1000))
 }
@@ -268,10 +268,11 @@ server_monitors() {
 # the server lists, within the promised 2 s of the change (EVENT_MS, when the
 # xrandr command that made it returned); then each is drawn over. From the
 # change on, only the windows are read, again and again, while the server's
-# monitors (slower to ask for) are read beside them. The time taken is when
-# the first read of the windows from which on every read saw them right was
-# asked for: on a loaded machine one read can take a second, the server's
-# time to answer, which is not the saver's to follow.
+# monitors (slower to ask for) are read beside them. What is held against
+# the promise is the last time the windows were seen wrong (when that read
+# was answered), every read after it seeing them right: on a loaded machine
+# one read can take a second, and the time between reads is the test's, not
+# the saver's; a saver seen wrong after 2 s is late.
 FOLLOW_MS=2000
 check_follows() {
   local label="$1" event="$2" seen="$TMP/follow.seen" want="$TMP/follow.want" reader took asked w right="" now_us
@@ -295,10 +296,10 @@ check_follows() {
   WHY='the server lists no monitor: $(xrandr --listmonitors 2>&1 | tr "\n" ";")'
   check "$label: the server lists the new monitors" server_monitors || return 1
   took="$(awk -F'|' -v want="$(monitor_geometries)" -v event="$event" '
-    $2 == want { if (first == "") first = $1; next } { first = "" }
-    END { if (first == "") print "not within 15 s; the last read: " $2; else print first - event }' "$seen")"
+    $2 == want { right = 1; next } { right = 0; wrong = $3 - event }
+    END { if (!right) print "not within 15 s; the last read: " $2; else print wrong + 0 }' "$seen")"
   log "$label: reads of the windows (asked, answered; ms after the change): $(awk -F'|' -v e="$event" '{ printf "%d-%d%s ", $1 - e, $3 - e, ($2 == w ? " right" : "") }' w="$(monitor_geometries)" "$seen")"
-  expect_num "$label: ms from the change until the windows are the monitors (at most $FOLLOW_MS)" \
+  expect_num "$label: ms after the change the windows were last seen wrong (at most $FOLLOW_MS)" \
     "$took" "<=" "$FOLLOW_MS"
   WHY='$(monitor_stats)'
   check "$label: every monitor drawn over" wait_until 10 every_monitor_covered
