@@ -25,6 +25,10 @@ PKGS_WEB_TEST=(chromium curl iproute2)
 # scripts/package and its tests: the installers, the .deb and its checks.
 PKGS_PACKAGE=(nsis zip unzip dpkg-dev lintian file osslsigncode openssl python3-yaml)
 
+# The 32-bit lane: a Debian virtual machine that runs the 32-bit Windows
+# build where this machine's kernel refuses i386 programs.
+PKGS_LANE32=(qemu-system-x86 qemu-utils debootstrap e2fsprogs)
+
 log() { printf '[velorin] %s\n' "$*" >&2; }
 die() { printf '[velorin] error: %s\n' "$*" >&2; exit 1; }
 
