@@ -28,6 +28,10 @@ PKGS_PACKAGE=(nsis zip unzip dpkg-dev lintian file osslsigncode openssl python3-
 # session bus and the settings store gsettings writes to.
 PKGS_MATE=(mate-screensaver dbus dbus-x11 dconf-gsettings-backend dconf-service)
 
+# The 32-bit lane: a Debian virtual machine that runs the 32-bit Windows
+# build where this machine's kernel refuses i386 programs.
+PKGS_LANE32=(qemu-system-x86 qemu-utils debootstrap e2fsprogs)
+
 log() { printf '[velorin] %s\n' "$*" >&2; }
 die() { printf '[velorin] error: %s\n' "$*" >&2; exit 1; }
 
