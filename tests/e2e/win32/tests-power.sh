@@ -41,7 +41,7 @@ PREVIEW_IDLE_SHARE_MAX=1
 # all, so the judge's two fresh grabs are the measurement's time apart,
 # while the host measures in the background.
 check_idle() {
-  local label_="$1" pid="$2" busy="$3" shoot="$4" of="${6:-drawing's}" idle bg_out keep_bg="$HOST_BG" keep_out="$OUT"
+  local label_="$1" pid="$2" busy="$3" shoot="$4" of="${6:-the drawing}" idle bg_out keep_bg="$HOST_BG" keep_out="$OUT"
   local IDLE_SHARE_MAX="${5:-$IDLE_SHARE_MAX}"
   # A frame begun before the message may still be on its way to the screen:
   # first until two grabs a moment apart agree (polled).
