@@ -259,10 +259,11 @@ stays_running() {
 # ---------------------------------------------------------------- pictures
 # Every measurement below prints one number or fails; tests read them through
 # the kit's measure, so a tool that failed is a failure, never a 0.
-# Read at 8 bits a sample: xwdtopnm gives 16 while a window of another
-# visual (a message box) is on the screen, and a picture of other depth is
-# no picture to compare.
-shot() { xwd -root -silent | xwdtopnm 2>/dev/null | pamdepth 255 >"$1" && [ -s "$1" ]; }
+# The whole screen, 8 bits a sample, by xgrab: xwd -root asks each window
+# on the screen for its attributes and fails when one goes away meanwhile,
+# and xwdtopnm gives 16 bits while a window of another visual (a message
+# box) is on the screen.
+shot() { "$WORK/xgrab" root "$1" 2>/dev/null && [ -s "$1" ]; }
 mean_of() { pamsumm -mean -brief "$1"; }
 # Mean absolute difference of two pictures, over all samples (0..255).
 diff_of() { pamarith -difference "$1" "$2" | pamsumm -mean -brief; }

@@ -636,7 +636,11 @@ test_settings_high_dpi() {
     host dpi-view "$HWND"
     expect_eq "$name: the settings window is scaled by the system (its DPI, its size in pixels)" \
       "$(val window-dpi) $(val view-size)" "96 780,855"
-    cancel_settings
+    # Escape, not a click: the Cancel button is not at its design position
+    # in a window the system scales.
+    host key-to "$HWND" 27 \; wait-exit "$PID" 15000
+    expect_eq "$name: Escape closes the settings window" "$(val exited):$(val code)" "1:0"
+    PID=""
   fi
   if start_saver "$name: the saver window" /s; then
     host dpi-view "$HWND"

@@ -1,7 +1,9 @@
-/* Writes an X window's picture as a PPM (P6) file: xgrab WINDOW-ID FILE.
- * Unlike xwd, it reads the whole window even where it lies off the screen,
- * as the hidden window does that Wine draws another process's child
- * window's OpenGL picture into.
+/* Writes an X window's picture as a PPM (P6) file: xgrab WINDOW-ID FILE,
+ * or xgrab root FILE for the whole screen. Unlike xwd, it reads the whole
+ * window even where it lies off the screen, as the hidden window does that
+ * Wine draws another process's child window's OpenGL picture into; and it
+ * asks nothing of the windows on the screen, so one that goes away during
+ * a grab of the root cannot make it fail, as it can xwd -root.
  *
  * xgrab --fill X Y W H [WINDOW-ID] paints a magenta block over whatever the
  * screen (or that window, hidden or not) shows there. No window is told (no
@@ -43,7 +45,7 @@ int main(int argc, char** argv) {
   }
   Display* d = XOpenDisplay(NULL);
   if (d == NULL) return 1;
-  Window w = (Window)strtoul(argv[1], NULL, 0);
+  Window w = strcmp(argv[1], "root") == 0 ? DefaultRootWindow(d) : (Window)strtoul(argv[1], NULL, 0);
   XWindowAttributes wa;
   if (!XGetWindowAttributes(d, w, &wa)) return 1;
   XImage* im = XGetImage(d, w, 0, 0, (unsigned)wa.width, (unsigned)wa.height, AllPlanes, ZPixmap);
