@@ -386,6 +386,13 @@ start_saver() {
   return 1
 }
 
+# The results file is the suite's own: taken here, and kept from the
+# suites it runs in turn (the packaging suite runs the Linux one and MATE's
+# check, the kit runs suites it feeds broken input), whose counts are its
+# checks' business, not the test command's.
+E2E_RESULTS="${VELORIN_RESULTS:-}"
+unset VELORIN_RESULTS
+
 # The suite's last lines; its status is the suite's. A suite that ran no
 # check at all has judged nothing and fails. When the test command gives a
 # file in VELORIN_RESULTS, the counts and the skips with their reasons go
@@ -399,11 +406,12 @@ summary() {
     fail "the suite ran checks" "none ran"
   fi
   printf '%d passed, %d failed, %d skipped\n' "$PASSED" "$FAILED" "$SKIPPED"
-  if [ -n "${VELORIN_RESULTS:-}" ]; then
+  local results="${E2E_RESULTS:-${VELORIN_RESULTS:-}}"
+  if [ -n "$results" ]; then
     {
       printf 'counts %d %d %d\n' "$PASSED" "$FAILED" "$SKIPPED"
       for s in "${E2E_SKIPS[@]}"; do printf 'SKIPPED - %s\n' "$s"; done
-    } >>"$VELORIN_RESULTS"
+    } >>"$results"
   fi
   [ "$FAILED" -eq 0 ]
 }
