@@ -144,11 +144,16 @@ note_saver() {
 }
 # end_own_savers NAME: ends the savers this test started that still run, in
 # one host call. One still running although no check failed since it started
-# fails NAME: something should have seen it end.
+# fails NAME: something should have seen it end. A saver told to end may
+# still be on its way out (Wine takes about 2 s to close a full-screen window
+# with no window manager): each gets a few seconds to go first.
+END_GRACE_MS=5000
 end_own_savers() {
   local entry steps=() k=0
   [ ${#OWN_SAVERS[@]} -gt 0 ] || return 0
-  for entry in "${OWN_SAVERS[@]}"; do steps+=(kill "${entry%%:*}" \;); done
+  for entry in "${OWN_SAVERS[@]}"; do
+    steps+=(wait-exit "${entry%%:*}" "$END_GRACE_MS" \; kill "${entry%%:*}" \;)
+  done
   host "${steps[@]}"
   for entry in "${OWN_SAVERS[@]}"; do
     k=$((k + 1))
