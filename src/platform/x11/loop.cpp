@@ -1,0 +1,211 @@
+#include "platform/x11/saver.h"
+
+#include <poll.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "gl/gl_scene.h"
+#include "platform/x11/runtime.h"
+
+namespace velorin {
+namespace x11 {
+
+namespace {
+// One picture's line: display k (from 0) of count, numbered among all the
+// displays; a single display's line carries no number.
+void PrintFpsLine(double fps, const SaverSession& session, const DeskRect& r, std::size_t k,
+                  std::size_t count) {
+  std::fprintf(stderr, "velorin: %.1f fps, fractal %d, grid %dx%d, view %dx%d", fps,
+               session.Settings().Algoritm, session.State().GridRows, session.State().GridCols,
+               r.width, r.height);
+  if (count > 1) {
+    std::fprintf(stderr, ", display %zu of %zu at +%d+%d%s", k + 1, count, r.x, r.y,
+                 k == 0 ? " (primary)" : "");
+  }
+  std::fputc('\n', stderr);
+}
+}  // namespace
+
+// Whether a frame now would show anywhere: the monitors are lit and some
+// window with something to draw in it can be seen.
+bool Saver::AnythingToDraw() {
+  const bool lit = power_.Lit(NowMs());
+  if (desk_) return desk_->AnythingToDraw(lit, [this](DeskWindow w) { return FactsOf(w); });
+  for (const auto& picture : pictures_) {
+    if (DrawsThisTick(lit, {true, WindowSeen(picture->view), false})) return true;
+  }
+  for (const BlackWindow& black : blackWindows_) {
+    if (DrawsThisTick(lit, {true, WindowSeen(black.view), false})) return true;
+  }
+  return false;
+}
+
+// Every picture's frame first, then every swap, so that the monitors show
+// their new frames together. A window nobody can see is skipped: its
+// picture stands still (its animation with it) until it shows again.
+void Saver::NextFrame() {
+  if (desk_) {
+    desk_->Tick(
+        power_.Lit(NowMs()), [this](DeskWindow w) { return FactsOf(w); },
+        [this](DeskWindow w, SaverSession& session) { return deskWindows_->Draw(w, session); },
+        [this](DeskWindow w) { deskWindows_->Show(w); });
+    return;
+  }
+  for (auto& picture : pictures_) {
+    Picture& p = *picture;
+    if (!WindowSeen(p.view)) continue;
+    if (!viaPixmap_ && !MakeCurrent(p)) {
+      quit_ = true;
+      return;
+    }
+    if (p.pendingWidth > 0 && p.pendingHeight > 0) {
+      if (p.pendingWidth != p.width || p.pendingHeight != p.height) {
+        ApplyResize(p, p.pendingWidth, p.pendingHeight);
+      }
+      p.pendingWidth = p.pendingHeight = 0;
+    }
+    DrawFrame(p.session);
+  }
+  for (auto& picture : pictures_) {
+    const Picture& p = *picture;
+    if (!WindowSeen(p.view)) continue;
+    if (viaPixmap_) {
+      glFinish();
+      XCopyArea(dpy_, pixmap_, p.window, copyGc_, 0, 0, static_cast<unsigned>(p.width),
+                static_cast<unsigned>(p.height), 0, 0);
+      XFlush(dpy_);
+    } else if (doubleBuffer_) {
+      glXSwapBuffers(dpy_, p.window);
+    } else {
+      MakeCurrent(*picture);
+      glFinish();
+    }
+  }
+  FillBlackWindows();
+}
+
+// Every tick rather than on exposure: a foreign window's background need not
+// be black, and its owner may paint it (a fade) at any time. (The desk's own
+// black windows have a black background nobody else paints on.)
+void Saver::FillBlackWindows() {
+  if (blackWindows_.empty()) return;
+  if (!blackGc_) {
+    XGCValues values = {};
+    values.foreground = BlackPixel(dpy_, DefaultScreen(dpy_));
+    values.graphics_exposures = False;
+    blackGc_ = XCreateGC(dpy_, blackWindows_.front().window, GCForeground | GCGraphicsExposures, &values);
+  }
+  // The largest size the protocol carries: clipped to the window, whatever
+  // its size is by now.
+  for (const BlackWindow& black : blackWindows_) {
+    if (WindowSeen(black.view)) XFillRectangle(dpy_, black.window, blackGc_, 0, 0, 0xFFFF, 0xFFFF);
+  }
+}
+
+// One line per picture drawn, numbered among all the displays (the black
+// ones count too).
+void Saver::ReportFps(double fps) {
+  if (desk_) {
+    for (std::size_t k = 0; k < desk_->Monitors(); ++k) {
+      const SaverSession* session = desk_->SessionOf(k);
+      if (session && deskWindows_->Drawn(desk_->WindowOf(k))) {
+        PrintFpsLine(fps, *session, desk_->RectOf(k), k, desk_->Monitors());
+      }
+    }
+  } else {
+    const std::size_t count = pictures_.size() + blackWindows_.size();
+    for (std::size_t k = 0; k < pictures_.size(); ++k) {
+      const Picture& p = *pictures_[k];
+      PrintFpsLine(fps, p.session, {p.x, p.y, p.width, p.height, k == 0}, k, count);
+    }
+  }
+  std::fflush(stderr);
+}
+
+void Saver::Run() {
+  const int xfd = ConnectionNumber(dpy_);
+  std::int64_t nextTick = NowNs();
+  std::int64_t fpsStart = -1;  // set at the end of the first frame
+  int fpsFrames = 0;
+
+  while (!quit_ && !g_signalled) {
+    while (!quit_ && XPending(dpy_) > 0) {
+      XEvent ev;
+      XNextEvent(dpy_, &ev);
+      HandleEvent(ev);
+    }
+    if (quit_ || g_signalled) break;
+    if (g_xErrors != 0 && !WindowsStillThere()) {
+      // Nothing is drawn into a window that has gone; the others go down
+      // with the saver.
+      break;
+    }
+
+    std::int64_t now = NowNs();
+    if (nextPowerCheck_ >= 0 && now >= nextPowerCheck_) {
+      ReadPower();
+      nextPowerCheck_ = now + kPowerPollNs;
+    }
+    const std::int64_t settleRead = desk_ ? MsToNs(desk_->NextMonitorsRead()) : -1;
+    if (desk_ && (monitorsNoticed_ || now >= nextMonitorPoll_ ||
+                  (settleRead >= 0 && now >= settleRead))) {
+      // Besides RandR's notices, a read about once a second: some servers
+      // announce no change of their monitors at all (Xvfb, for one, sends
+      // nothing for a monitor set or deleted by hand).
+      monitorsNoticed_ = false;
+      nextMonitorPoll_ = now + kMonitorPollNs;
+      ReadMonitors();
+      now = NowNs();
+    }
+    const bool drawing = AnythingToDraw();
+    if (!drawing) {
+      // The rate counts frames drawn without a pause in between.
+      fpsStart = -1;
+      fpsFrames = 0;
+    }
+    if (drawing && now >= nextTick) {
+      NextFrame();
+      // One frame per tick; a late frame moves the next tick but missed
+      // ticks are not made up.
+      nextTick += kTickNs;
+      now = NowNs();
+      if (nextTick < now) nextTick = now;
+      if (fpsStart < 0) {
+        fpsStart = now;
+      } else {
+        ++fpsFrames;
+      }
+      if (opt_.fps && now - fpsStart >= 1000 * 1000 * 1000LL) {
+        const double seconds = static_cast<double>(now - fpsStart) / 1e9;
+        ReportFps(fpsFrames / seconds);
+        fpsStart = now;
+        fpsFrames = 0;
+      }
+      continue;  // look at events again before sleeping
+    }
+
+    // Sleep until the next tick (with nothing to draw, the next check that
+    // runs on its own, if any), an X event or a signal. A tick missed while
+    // nothing was drawn is not made up: the first frame comes at once.
+    XFlush(dpy_);
+    if (XPending(dpy_) > 0) continue;
+    const std::int64_t wake = NextWake(
+        drawing, nextTick,
+        {nextPowerCheck_, desk_ ? nextMonitorPoll_ : -1,
+         desk_ ? MsToNs(desk_->NextMonitorsRead()) : -1, MsToNs(power_.NextChange(NowMs()))});
+    const std::int64_t wait = wake < 0 ? 0 : (wake > now ? wake - now : 0);
+    timespec timeout = {static_cast<time_t>(wait / 1000000000), static_cast<long>(wait % 1000000000)};
+    pollfd fds[2] = {{xfd, POLLIN, 0}, {g_wakePipe[0], POLLIN, 0}};
+    ppoll(fds, 2, wake < 0 ? nullptr : &timeout, nullptr);
+    if (fds[1].revents & POLLIN) {
+      char drain[16];
+      while (read(g_wakePipe[0], drain, sizeof drain) > 0) {
+      }
+    }
+  }
+}
+
+}  // namespace x11
+}  // namespace velorin
