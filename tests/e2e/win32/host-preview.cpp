@@ -137,15 +137,7 @@ bool RunPreviewStep(const std::string& cmd, const Args& a) {
       line += " ";
       line += std::strcmp(a.v[i], "AREA") == 0 ? std::to_string(HandleNumber(Area)) : a.v[i];
     }
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    std::vector<char> buf(line.begin(), line.end());
-    buf.push_back(0);
-    if (!CreateProcessA(a.at(0), buf.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                        &pi)) {
-      Fail("CreateProcess failed");
-    }
+    const PROCESS_INFORMATION pi = StartProgram(a.at(0), line);
     CloseHandle(pi.hThread);
     PreviewProcess = pi.hProcess;
     PreviewPid = pi.dwProcessId;

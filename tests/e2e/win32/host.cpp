@@ -235,6 +235,18 @@ HKEY OpenSettingsKey(bool create) {
 
 HANDLE LastLaunched = nullptr;
 // The process a "hold" step opened, and its id.
+PROCESS_INFORMATION StartProgram(const char* path, const std::string& line) {
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  std::vector<char> buf(line.begin(), line.end());
+  buf.push_back(0);
+  if (!CreateProcessA(path, buf.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    Fail("CreateProcess failed");
+  }
+  return pi;
+}
+
 HANDLE Held = nullptr;
 DWORD HeldPid = 0;
 
@@ -243,15 +255,7 @@ void Run(const std::string& cmd, const Args& a) {
   if (cmd == "launch") {
     std::string line = std::string("\"") + a.at(0) + "\"";
     for (size_t i = 1; i < a.v.size(); ++i) line += std::string(" ") + a.v[i];
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    std::vector<char> buf(line.begin(), line.end());
-    buf.push_back(0);
-    if (!CreateProcessA(a.at(0), buf.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                        &pi)) {
-      Fail("CreateProcess failed");
-    }
+    const PROCESS_INFORMATION pi = StartProgram(a.at(0), line);
     std::printf("pid=%lu\n", pi.dwProcessId);
     CloseHandle(pi.hThread);
     // Kept, so that its exit code can be read however soon it ends.

@@ -21,6 +21,9 @@ extern const char kBoxCaption[];
 
 // Prints error=WHAT and ends the host run with status 2.
 [[noreturn]] void Fail(const char* what);
+// Starts PATH with the whole command LINE (its own name first, quoted);
+// fails the step when it cannot be started.
+PROCESS_INFORMATION StartProgram(const char* path, const std::string& line);
 // An argument that must be a number (e2e::ReadValue); fails the run if not.
 long Number(const char* text);
 // An argument that names a window by its number.
