@@ -34,7 +34,7 @@ bool Desk::Start(const SaverSettings& settings, std::uint64_t seed,
       Close();
       return false;
     }
-    if (k == 0) {
+    if (k == 0 && pictures_.front().session) {
       // Every other monitor shows the pattern the primary's start drew.
       settings_ = pictures_.front().session->Settings();
       settings_.Rands = false;
@@ -46,7 +46,7 @@ bool Desk::Start(const SaverSettings& settings, std::uint64_t seed,
 }
 
 bool Desk::Open(Picture& p, std::size_t k) {
-  const bool drawn = k == 0 || settings_.Displays != kPrimaryDisplayOnly;
+  const bool drawn = p.rect.primary || settings_.Displays != kPrimaryDisplayOnly;
   if (drawn) {
     p.session = std::make_unique<SaverSession>(pool_);
     SessionStart start;

@@ -50,7 +50,8 @@ class Desk {
   // A picture per monitor (`monitors` as ChooseMonitors gives them, the
   // primary first), all in the settings' pattern (with Rands, the one drawn
   // for the primary), each animating from its own seed. With Primary
-  // display only the others are black. False, with nothing left open, when
+  // display only every monitor not marked primary is black (a desk of one
+  // window off the primary too). False, with nothing left open, when
   // the main window cannot be made; another window that cannot be made
   // leaves its monitor uncovered.
   bool Start(const SaverSettings& settings, std::uint64_t seed,
@@ -85,13 +86,16 @@ class Desk {
   // window (WindowFacts); every picture that DrawsThisTick is drawn
   // (`draw(window, session)`, false when nothing could be drawn), and then
   // every one drawn is shown (`show(window)`), so that no monitor's swap
-  // waits on another's drawing. True when something was drawn.
+  // waits on another's drawing. True when something was drawn. A black
+  // window is drawn (with a null session) only where its facts say the
+  // shell paints it (a window of another client's, whose owner may paint
+  // it at any time).
   template <class Facts, class Draw, class Show>
   bool Tick(bool lit, Facts&& facts, Draw&& draw, Show&& show) {
     std::vector<DeskWindow> drawn;
     for (Picture& p : pictures_) {
-      if (p.window == 0 || !p.session || !DrawsThisTick(lit, facts(p.window))) continue;
-      if (draw(p.window, *p.session)) drawn.push_back(p.window);
+      if (p.window == 0 || !DrawsThisTick(lit, facts(p.window))) continue;
+      if (draw(p.window, p.session.get())) drawn.push_back(p.window);
     }
     for (DeskWindow window : drawn) show(window);
     return !drawn.empty();
@@ -102,7 +106,7 @@ class Desk {
   template <class Facts>
   bool AnythingToDraw(bool lit, Facts&& facts) const {
     for (const Picture& p : pictures_) {
-      if (p.window != 0 && p.session && DrawsThisTick(lit, facts(p.window))) return true;
+      if (p.window != 0 && DrawsThisTick(lit, facts(p.window))) return true;
     }
     return false;
   }

@@ -120,7 +120,8 @@ class DisplayPower {
 
 // What a shell knows of one window at a tick.
 struct WindowFacts {
-  bool picture = true;     // it shows a picture with a context that works (not black)
+  bool picture = true;     // the shell paints it: a picture with a context that works, or a
+                           // black window the shell must fill itself (not one left black)
   bool seen = true;        // shown and not reported covered
   bool minimised = false;
 };

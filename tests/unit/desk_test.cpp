@@ -256,7 +256,7 @@ TEST(Desk, ATickDrawsEveryPictureThenShowsEvery) {
     f.seen = w != hidden;
     return f;
   };
-  auto draw = [&](DeskWindow w, SaverSession&) {
+  auto draw = [&](DeskWindow w, SaverSession*) {
     calls.push_back("draw " + std::to_string(w));
     return w != failing;
   };
@@ -271,6 +271,62 @@ TEST(Desk, ATickDrawsEveryPictureThenShowsEvery) {
   EXPECT_TRUE(calls.empty());
   EXPECT_TRUE(desk.AnythingToDraw(true, facts));
   EXPECT_FALSE(desk.AnythingToDraw(false, facts));
+}
+
+// A desk of one window (a window given to the saver rather than a monitor):
+// under Primary display only it is black when it lies off the primary,
+// drawn otherwise, and a black window is drawn (with no session) only when
+// its shell says it paints it, while one with a picture is given its
+// session.
+TEST(Desk, ADeskOfOneWindowOffThePrimary) {
+  struct Case {
+    const char* name;
+    bool primary;
+    std::int32_t displays;
+    bool painted;      // the shell's facts for the window
+    bool hasSession;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"on the primary, primary only", true, kPrimaryDisplayOnly, true, true, true},
+      {"off the primary, every display", false, kEveryDisplay, true, true, true},
+      {"off the primary, primary only, painted black", false, kPrimaryDisplayOnly, true, false, true},
+      {"off the primary, primary only, left black", false, kPrimaryDisplayOnly, false, false, false},
+      {"a picture whose context failed", true, kEveryDisplay, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeShell shell;
+    Desk desk(Pool(), shell);
+    DeskRect window = kRight;
+    window.primary = c.primary;
+    ASSERT_TRUE(desk.Start(Settings(true, c.displays), 5, {window}));
+    EXPECT_EQ(desk.SessionOf(0) != nullptr, c.hasSession);
+    EXPECT_TRUE(shell.windows.at(desk.WindowOf(0)).main);
+    auto facts = [&](DeskWindow) {
+      WindowFacts f;
+      f.picture = c.painted;
+      return f;
+    };
+    std::vector<const SaverSession*> given;
+    auto draw = [&](DeskWindow, SaverSession* session) {
+      given.push_back(session);
+      return true;
+    };
+    int shown = 0;
+    EXPECT_EQ(desk.AnythingToDraw(true, facts), c.drawn);
+    EXPECT_EQ(desk.Tick(true, facts, draw, [&](DeskWindow) { ++shown; }), c.drawn);
+    EXPECT_EQ(shown, c.drawn ? 1 : 0);
+    if (c.drawn) {
+      ASSERT_EQ(given.size(), 1u);
+      EXPECT_EQ(given[0], desk.SessionOf(0));
+    }
+    // Its size changes with the window's, the session (if any) following.
+    DeskRect resized = window;
+    resized.width = 40;
+    desk.Change({resized});
+    ExpectConsistent(desk, shell, false);
+  }
 }
 
 // A night: a thousand random layouts from a small table, each change

@@ -111,7 +111,8 @@ void SaverDesk::DrawFrames() {
   if (ending_) return;
   desk_.Tick(
       power_.Lit(DeskNowMs()), [this](DeskWindow w) { return FactsOf(w); },
-      [](DeskWindow w, SaverSession& session) { return WindowOf(w)->Draw(session); },
+      // Its black windows have no picture, so the desk draws none of them.
+      [](DeskWindow w, SaverSession* session) { return session && WindowOf(w)->Draw(*session); },
       [](DeskWindow w) { WindowOf(w)->Swap(); });
 }
 

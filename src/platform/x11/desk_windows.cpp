@@ -13,6 +13,39 @@
 namespace velorin {
 namespace x11 {
 
+XVisualInfo* ChooseOwnVisual(Display* dpy) {
+  const int screen = DefaultScreen(dpy);
+  const int attribs[] = {GLX_X_RENDERABLE, True,          GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT,
+                         GLX_RENDER_TYPE,  GLX_RGBA_BIT,  GLX_X_VISUAL_TYPE, GLX_TRUE_COLOR,
+                         GLX_RED_SIZE,     8,             GLX_GREEN_SIZE,    8,
+                         GLX_BLUE_SIZE,    8,             GLX_DOUBLEBUFFER,  True,
+                         None};
+  int count = 0;
+  GLXFBConfig* configs = glXChooseFBConfig(dpy, screen, attribs, &count);
+  XVisualInfo* chosen = nullptr;
+  for (int k = 0; configs && k < count; ++k) {
+    XVisualInfo* vi = glXGetVisualFromFBConfig(dpy, configs[k]);
+    if (!vi) continue;
+    if (vi->depth == DefaultDepth(dpy, screen)) {
+      if (chosen) XFree(chosen);
+      chosen = vi;
+      break;
+    }
+    if (!chosen) {
+      chosen = vi;
+    } else {
+      XFree(vi);
+    }
+  }
+  if (configs) XFree(configs);
+  if (!chosen) {
+    int legacy[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8,
+                    GLX_BLUE_SIZE, 8, None};
+    chosen = glXChooseVisual(dpy, screen, legacy);
+  }
+  return chosen;
+}
+
 GLXContext CreateSaverContext(Display* dpy, XVisualInfo* visual) {
   GLXContext context = glXCreateContext(dpy, visual, nullptr, True);
   return context ? context : glXCreateContext(dpy, visual, nullptr, False);
@@ -69,6 +102,8 @@ DeskWindow DeskWindows::OpenWindow(const DeskRect& rect, SaverSession* session, 
     if (main) std::fprintf(stderr, "velorin: cannot create the full-screen window\n");
     return 0;
   }
+  // The window mode's window is drawn once the window manager has mapped it.
+  s->view.mapped = kind_.fullScreen;
   if (session) {
     s->context = CreateSaverContext(dpy_, kind_.visual);
     if (!s->context || !MakeCurrent(*s)) {
@@ -76,6 +111,12 @@ DeskWindow DeskWindows::OpenWindow(const DeskRect& rect, SaverSession* session, 
         glXMakeCurrent(dpy_, None, nullptr);
         glXDestroyContext(dpy_, s->context);
         s->context = nullptr;
+      }
+      if (!kind_.fullScreen) {
+        std::fprintf(stderr, "velorin: cannot create an OpenGL context for window 0x%lx\n",
+                     static_cast<unsigned long>(s->window));
+        XDestroyWindow(dpy_, s->window);
+        return 0;
       }
       // The window stays up, black (the main one too, as a saver whose
       // picture cannot be drawn): the desk behind it stays hidden, input
@@ -97,9 +138,12 @@ DeskWindow DeskWindows::OpenWindow(const DeskRect& rect, SaverSession* session, 
 void DeskWindows::MoveWindow(DeskWindow window, const DeskRect& rect, SaverSession* session) {
   Surface* s = Find(window);
   if (!s) return;
-  XMoveResizeWindow(dpy_, s->window, rect.x, rect.y, static_cast<unsigned>(std::max(rect.width, 1)),
-                    static_cast<unsigned>(std::max(rect.height, 1)));
-  XRaiseWindow(dpy_, s->window);
+  if (kind_.fullScreen) {
+    XMoveResizeWindow(dpy_, s->window, rect.x, rect.y,
+                      static_cast<unsigned>(std::max(rect.width, 1)),
+                      static_cast<unsigned>(std::max(rect.height, 1)));
+    XRaiseWindow(dpy_, s->window);
+  }
   if (session && s->context && MakeCurrent(*s)) Reshape(*session, rect.width, rect.height, 0);
 }
 
@@ -141,15 +185,18 @@ std::vector<Window> DeskWindows::XWindows() const {
   return out;
 }
 
-bool DeskWindows::Drawn(DeskWindow window) const {
+WindowFacts DeskWindows::FactsOf(DeskWindow window) const {
   const Surface* s = Find(window);
-  return s && s->context;
+  WindowFacts facts;
+  facts.picture = s && s->context;
+  facts.seen = s && WindowSeen(s->view);
+  return facts;
 }
 
-bool DeskWindows::Draw(DeskWindow window, SaverSession& session) {
+bool DeskWindows::Draw(DeskWindow window, SaverSession* session) {
   Surface* s = Find(window);
-  if (!s || !s->context || !MakeCurrent(*s)) return false;
-  DrawFrame(session);
+  if (!session || !s || !s->context || !MakeCurrent(*s)) return false;
+  DrawFrame(*session);
   return true;
 }
 
@@ -175,11 +222,6 @@ bool DeskWindows::NoteVisibility(Window window, Visibility visibility) {
   if (!s) return false;
   s->view.visibility = visibility;
   return true;
-}
-
-bool DeskWindows::Seen(DeskWindow window) const {
-  const Surface* s = Find(window);
-  return s && WindowSeen(s->view);
 }
 
 DeskWindows::Surface* DeskWindows::FindX(Window window) const {

@@ -1,7 +1,8 @@
-// The X11 side of a full-screen desk: for each monitor a window of ours
-// (override-redirect, over the monitor) with a GLX context of its own when
-// its picture is drawn, or plain black with no GL. The desk decides which
-// windows exist; this only makes, moves, draws into and destroys them.
+// The saver's own windows on a desk: with --fullscreen, for each monitor a
+// window of ours (override-redirect, over the monitor) with a GLX context
+// of its own when its picture is drawn, or plain black with no GL; in the
+// window mode, the one window the window manager places. The desk decides
+// which windows exist; this only makes, moves, draws into and destroys them.
 #pragma once
 
 #include <GL/glx.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "app/desk.h"
+#include "platform/x11/desk_shell.h"
 #include "platform/x11/visibility.h"
 
 namespace velorin {
@@ -25,6 +27,11 @@ struct WindowKind {
   bool fullScreen = false;     // override-redirect, with key and motion input
 };
 
+// A double-buffered true-colour visual at the screen's own depth, so that a
+// compositor does not treat the zero alpha of the clear colour as
+// see-through; null when the display has none.
+XVisualInfo* ChooseOwnVisual(Display* dpy);
+
 // An unmapped window of ours over `rect` (root pixels), black until drawn.
 Window CreateSaverWindow(Display* dpy, const WindowKind& kind, const DeskRect& rect);
 
@@ -32,7 +39,7 @@ Window CreateSaverWindow(Display* dpy, const WindowKind& kind, const DeskRect& r
 // else an indirect one; null when neither can be made.
 GLXContext CreateSaverContext(Display* dpy, XVisualInfo* visual);
 
-class DeskWindows final : public DeskShell {
+class DeskWindows final : public XDeskShell {
  public:
   DeskWindows(Display* dpy, const WindowKind& kind, bool doubleBuffer)
       : dpy_(dpy), kind_(kind), doubleBuffer_(doubleBuffer) {}
@@ -40,33 +47,31 @@ class DeskWindows final : public DeskShell {
   DeskWindows(const DeskWindows&) = delete;
   DeskWindows& operator=(const DeskWindows&) = delete;
 
+  // A full-screen window whose context fails stays up, black; the window
+  // mode's window is nothing without its picture, and is not made.
   DeskWindow OpenWindow(const DeskRect& rect, SaverSession* session, bool main) override;
+  // A full-screen window follows its monitor; the window mode's window has
+  // been resized already (the desk follows its size), its picture only
+  // reshapes.
   void MoveWindow(DeskWindow window, const DeskRect& rect, SaverSession* session) override;
   void CloseWindow(DeskWindow window) override;
   DeskPoint Cursor() override;
 
-  // The X window behind a desk window; 0 for none.
-  Window XWindowOf(DeskWindow window) const;
-  // Whether `window` is one of ours that is still open.
-  bool Owns(Window window) const;
-  std::vector<Window> XWindows() const;
+  Window XWindowOf(DeskWindow window) const override;
+  bool Owns(Window window) const override;
+  std::vector<Window> XWindows() const override;
 
-  // Whether the window shows a picture (false: plain black, by choice or
-  // because its context failed).
-  bool Drawn(DeskWindow window) const;
-  // Draws a picture's next frame on its own context; false (nothing drawn)
-  // for a window left black because its context failed.
-  bool Draw(DeskWindow window, SaverSession& session);
-  // Shows what Draw drew, with the window's own context current.
-  void Show(DeskWindow window);
+  // A window left black (by choice or because its context failed) is not
+  // painted: its background is black and nobody else paints on it.
+  WindowFacts FactsOf(DeskWindow window) const override;
+  bool Draw(DeskWindow window, SaverSession* session) override;
+  // Swaps, with the window's own context current.
+  void Show(DeskWindow window) override;
 
-  // The map state and visibility of each window, from its notices; a window
-  // counts as shown from the moment it is mapped until told otherwise.
-  // False for a window that is not one of ours.
-  bool NoteMapped(Window window, bool mapped);
-  bool NoteVisibility(Window window, Visibility visibility);
-  // Whether the window's monitor may see it (see WindowSeen).
-  bool Seen(DeskWindow window) const;
+  // A full-screen window counts as shown from the moment it is mapped, the
+  // window mode's once the window manager has mapped it.
+  bool NoteMapped(Window window, bool mapped) override;
+  bool NoteVisibility(Window window, Visibility visibility) override;
 
  private:
   struct Surface {

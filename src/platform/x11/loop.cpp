@@ -31,94 +31,44 @@ void PrintFpsLine(double fps, const SaverSession& session, const DeskRect& r, st
 // Whether a frame now would show anywhere: the monitors are lit and some
 // window with something to draw in it can be seen.
 bool Saver::AnythingToDraw() {
-  const bool lit = power_.Lit(NowMs());
-  if (desk_) return desk_->AnythingToDraw(lit, [this](DeskWindow w) { return FactsOf(w); });
-  for (const auto& picture : pictures_) {
-    if (DrawsThisTick(lit, {true, WindowSeen(picture->view), false})) return true;
+  return desk_->AnythingToDraw(power_.Lit(NowMs()),
+                               [this](DeskWindow w) { return shell_->FactsOf(w); });
+}
+
+// A desk of one window follows the window's last reported size.
+void Saver::FollowResize() {
+  if (pendingWidth_ <= 0 || pendingHeight_ <= 0) return;
+  DeskRect rect = desk_->RectOf(0);
+  if (rect.width != pendingWidth_ || rect.height != pendingHeight_) {
+    rect.width = pendingWidth_;
+    rect.height = pendingHeight_;
+    // The same pattern on a grid for the new size; the running animation
+    // carries on, so the colours keep flowing without a jump.
+    desk_->Change({rect});
+    if (shell_->Lost()) quit_ = true;
   }
-  for (const BlackWindow& black : blackWindows_) {
-    if (DrawsThisTick(lit, {true, WindowSeen(black.view), false})) return true;
-  }
-  return false;
+  pendingWidth_ = pendingHeight_ = 0;
 }
 
 // Every picture's frame first, then every swap, so that the monitors show
 // their new frames together. A window nobody can see is skipped: its
 // picture stands still (its animation with it) until it shows again.
 void Saver::NextFrame() {
-  if (desk_) {
-    desk_->Tick(
-        power_.Lit(NowMs()), [this](DeskWindow w) { return FactsOf(w); },
-        [this](DeskWindow w, SaverSession& session) { return deskWindows_->Draw(w, session); },
-        [this](DeskWindow w) { deskWindows_->Show(w); });
-    return;
-  }
-  for (auto& picture : pictures_) {
-    Picture& p = *picture;
-    if (!WindowSeen(p.view)) continue;
-    if (!viaPixmap_ && !MakeCurrent(p)) {
-      quit_ = true;
-      return;
-    }
-    if (p.pendingWidth > 0 && p.pendingHeight > 0) {
-      if (p.pendingWidth != p.width || p.pendingHeight != p.height) {
-        ApplyResize(p, p.pendingWidth, p.pendingHeight);
-      }
-      p.pendingWidth = p.pendingHeight = 0;
-    }
-    DrawFrame(p.session);
-  }
-  for (auto& picture : pictures_) {
-    const Picture& p = *picture;
-    if (!WindowSeen(p.view)) continue;
-    if (viaPixmap_) {
-      glFinish();
-      XCopyArea(dpy_, pixmap_, p.window, copyGc_, 0, 0, static_cast<unsigned>(p.width),
-                static_cast<unsigned>(p.height), 0, 0);
-      XFlush(dpy_);
-    } else if (doubleBuffer_) {
-      glXSwapBuffers(dpy_, p.window);
-    } else {
-      MakeCurrent(*picture);
-      glFinish();
-    }
-  }
-  FillBlackWindows();
-}
-
-// Every tick rather than on exposure: a foreign window's background need not
-// be black, and its owner may paint it (a fade) at any time. (The desk's own
-// black windows have a black background nobody else paints on.)
-void Saver::FillBlackWindows() {
-  if (blackWindows_.empty()) return;
-  if (!blackGc_) {
-    XGCValues values = {};
-    values.foreground = BlackPixel(dpy_, DefaultScreen(dpy_));
-    values.graphics_exposures = False;
-    blackGc_ = XCreateGC(dpy_, blackWindows_.front().window, GCForeground | GCGraphicsExposures, &values);
-  }
-  // The largest size the protocol carries: clipped to the window, whatever
-  // its size is by now.
-  for (const BlackWindow& black : blackWindows_) {
-    if (WindowSeen(black.view)) XFillRectangle(dpy_, black.window, blackGc_, 0, 0, 0xFFFF, 0xFFFF);
-  }
+  FollowResize();
+  if (quit_) return;
+  desk_->Tick(
+      power_.Lit(NowMs()), [this](DeskWindow w) { return shell_->FactsOf(w); },
+      [this](DeskWindow w, SaverSession* session) { return shell_->Draw(w, session); },
+      [this](DeskWindow w) { shell_->Show(w); });
 }
 
 // One line per picture drawn, numbered among all the displays (the black
 // ones count too).
 void Saver::ReportFps(double fps) {
-  if (desk_) {
-    for (std::size_t k = 0; k < desk_->Monitors(); ++k) {
-      const SaverSession* session = desk_->SessionOf(k);
-      if (session && deskWindows_->Drawn(desk_->WindowOf(k))) {
-        PrintFpsLine(fps, *session, desk_->RectOf(k), k, desk_->Monitors());
-      }
-    }
-  } else {
-    const std::size_t count = pictures_.size() + blackWindows_.size();
-    for (std::size_t k = 0; k < pictures_.size(); ++k) {
-      const Picture& p = *pictures_[k];
-      PrintFpsLine(fps, p.session, {p.x, p.y, p.width, p.height, k == 0}, k, count);
+  for (std::size_t k = 0; k < desk_->Monitors(); ++k) {
+    const SaverSession* session = desk_->SessionOf(k);
+    if (session && shell_->FactsOf(desk_->WindowOf(k)).picture) {
+      PrintFpsLine(fps, *session, desk_->RectOf(k), k, desk_->Monitors());
     }
   }
   std::fflush(stderr);
@@ -148,8 +98,8 @@ void Saver::Run() {
       ReadPower();
       nextPowerCheck_ = now + kPowerPollNs;
     }
-    const std::int64_t settleRead = desk_ ? MsToNs(desk_->NextMonitorsRead()) : -1;
-    if (desk_ && (monitorsNoticed_ || now >= nextMonitorPoll_ ||
+    const std::int64_t settleRead = fullScreen_ ? MsToNs(desk_->NextMonitorsRead()) : -1;
+    if (fullScreen_ && (monitorsNoticed_ || now >= nextMonitorPoll_ ||
                   (settleRead >= 0 && now >= settleRead))) {
       // Besides RandR's notices, a read about once a second: some servers
       // announce no change of their monitors at all (Xvfb, for one, sends
@@ -193,8 +143,8 @@ void Saver::Run() {
     if (XPending(dpy_) > 0) continue;
     const std::int64_t wake = NextWake(
         drawing, nextTick,
-        {nextPowerCheck_, desk_ ? nextMonitorPoll_ : -1,
-         desk_ ? MsToNs(desk_->NextMonitorsRead()) : -1, MsToNs(power_.NextChange(NowMs()))});
+        {nextPowerCheck_, fullScreen_ ? nextMonitorPoll_ : -1,
+         fullScreen_ ? MsToNs(desk_->NextMonitorsRead()) : -1, MsToNs(power_.NextChange(NowMs()))});
     const std::int64_t wait = wake < 0 ? 0 : (wake > now ? wake - now : 0);
     timespec timeout = {static_cast<time_t>(wait / 1000000000), static_cast<long>(wait % 1000000000)};
     pollfd fds[2] = {{xfd, POLLIN, 0}, {g_wakePipe[0], POLLIN, 0}};

@@ -10,8 +10,8 @@
 #include <cstdlib>
 
 #include "app/shell_rules.h"
-#include "gl/gl_scene.h"
 #include "platform/posix/tune_allocator.h"
+#include "platform/x11/foreign_window.h"
 #include "platform/x11/monitors.h"
 #include "platform/x11/runtime.h"
 
@@ -39,37 +39,79 @@ int Saver::Start() {
     return 1;
   }
   WatchPower();
-  if (opt_.target == Target::FullScreen) return StartDesk() ? 0 : 1;
-  if (!OpenTargetWindow()) return 1;
-
-  // Settings are in place from the command line; now the pattern, the grid
-  // and the surface, before any GL call.
-  SessionStart start;
-  start.settings = opt_.settings;
-  start.rule = SizingRule::FullScreen;
-  start.seed = ClockSeed();
-  for (auto& picture : pictures_) {
-    start.viewWidth = picture->width;
-    start.viewHeight = picture->height;
-    picture->session.Start(start);
+  fullScreen_ = opt_.target == Target::FullScreen;
+  bool started = false;
+  switch (opt_.target) {
+    case Target::OwnWindow:
+      started = StartOwnWindow();
+      break;
+    case Target::FullScreen:
+      started = StartFullScreen();
+      break;
+    case Target::Root:
+    case Target::WindowId:
+      started = StartForeignWindow();
+      break;
   }
+  return started ? 0 : 1;
+}
 
-  // A context per window: the viewport and projection are each picture's own.
-  for (auto& picture : pictures_) {
-    picture->context = CreateSaverContext(dpy_, visual_);
-    if (!picture->context || !MakeCanvas(*picture)) {
-      std::fprintf(stderr, "velorin: cannot create an OpenGL context for window 0x%lx\n",
-                   static_cast<unsigned long>(picture->window));
-      return 1;
+// The visual and colormap every window of our own is made with.
+bool Saver::ChooseOwnWindowKind() {
+  visual_ = ChooseOwnVisual(dpy_);
+  if (!visual_) {
+    std::fprintf(stderr, "velorin: no double-buffered OpenGL visual on this display\n");
+    return false;
+  }
+  int glDouble = 0;
+  glXGetConfig(dpy_, visual_, GLX_DOUBLEBUFFER, &glDouble);
+  doubleBuffer_ = glDouble != 0;
+  colormap_ = XCreateColormap(dpy_, RootWindow(dpy_, visual_->screen), visual_->visual, AllocNone);
+  wmProtocols_ = XInternAtom(dpy_, "WM_PROTOCOLS", False);
+  wmDeleteWindow_ = XInternAtom(dpy_, "WM_DELETE_WINDOW", False);
+  kind_.visual = visual_;
+  kind_.colormap = colormap_;
+  kind_.wmDeleteWindow = wmDeleteWindow_;
+  return true;
+}
+
+// The settings are in place from the command line; the desk starts each
+// picture's pattern, grid and surface before its window's GL.
+bool Saver::StartDesk(const std::vector<DeskRect>& monitors) {
+  desk_ = std::make_unique<Desk>(pool_, *shell_);
+  return desk_->Start(opt_.settings, ClockSeed(), monitors);  // on failure the shell said why
+}
+
+// A desk of one window of its own, placed by the window manager.
+bool Saver::StartOwnWindow() {
+  if (!ChooseOwnWindowKind()) return false;
+  shell_ = std::make_unique<DeskWindows>(dpy_, kind_, doubleBuffer_);
+  return StartDesk({{0, 0, kDefaultWidth, kDefaultHeight, true}});
+}
+
+// A desk of another client's window.
+bool Saver::StartForeignWindow() {
+  Window target = opt_.windowId;
+  // A preview shows the field whatever the monitor; XScreenSaver runs one
+  // hack per monitor, each in a window of its own.
+  bool blackOffPrimary = false;
+  if (opt_.target == Target::Root) {
+    target = DefaultRootWindow(dpy_);
+    if (const char* env = std::getenv("XSCREENSAVER_WINDOW")) {
+      unsigned long id = 0;
+      if (!ParseWindowId(env, id)) {
+        std::fprintf(stderr, "velorin: XSCREENSAVER_WINDOW is not a window id: '%s'\n", env);
+        return false;
+      }
+      target = id;
     }
-    InitGL(picture->width, picture->height, 0);
+    blackOffPrimary = opt_.settings.Displays == kPrimaryDisplayOnly;
   }
-
-  if (ownWindow_) {
-    for (auto& picture : pictures_) XMapRaised(dpy_, picture->window);
-    XFlush(dpy_);
-  }
-  return 0;
+  DeskRect monitor;
+  std::unique_ptr<ForeignWindow> window = ForeignWindow::Adopt(dpy_, target, blackOffPrimary, monitor);
+  if (!window) return false;
+  shell_ = std::move(window);
+  return StartDesk({monitor});
 }
 
 void Saver::WatchPower() {
@@ -93,7 +135,7 @@ void Saver::ReadPower() {
 
 // A picture per monitor through the desk, each monitor's window mapped as it
 // is made; then the primary's window takes the input.
-bool Saver::StartDesk() {
+bool Saver::StartFullScreen() {
   if (!ChooseOwnWindowKind()) return false;
   static const char kEmpty[1] = {0};
   const Window root = RootWindow(dpy_, visual_->screen);
@@ -106,11 +148,8 @@ bool Saver::StartDesk() {
 
   // Noticed before the monitors are read, so that no change slips between.
   WatchMonitorChanges(dpy_, visual_->screen);
-  deskWindows_ = std::make_unique<DeskWindows>(dpy_, kind_, doubleBuffer_);
-  desk_ = std::make_unique<Desk>(pool_, *deskWindows_);
-  if (!desk_->Start(opt_.settings, ClockSeed(), FullScreenMonitors(dpy_, visual_->screen))) {
-    return false;  // the shell said why
-  }
+  shell_ = std::make_unique<DeskWindows>(dpy_, kind_, doubleBuffer_);
+  if (!StartDesk(FullScreenMonitors(dpy_, visual_->screen))) return false;
   TakeInputForFullScreen();
   nextMonitorPoll_ = NowNs() + kMonitorPollNs;
   return true;
@@ -129,7 +168,7 @@ void Saver::ReadMonitors() {
 // input again (the desk read the cursor reference anew).
 void Saver::AfterLayoutFollowed() {
   ReleaseFreedMemory();
-  GrabInput(deskWindows_->XWindowOf(desk_->MainWindow()));
+  GrabInput(shell_->XWindowOf(desk_->MainWindow()));
   XSync(dpy_, False);
 }
 
@@ -142,19 +181,12 @@ bool Saver::InputEnds(const DeskInput& input) {
   return ends;
 }
 
-WindowFacts Saver::FactsOf(DeskWindow window) const {
-  WindowFacts facts;
-  facts.picture = deskWindows_->Drawn(window);
-  facts.seen = deskWindows_->Seen(window);
-  return facts;
-}
-
 // The primary full-screen window takes the keyboard and the pointer, so
 // that every key and every motion reaches the saver (the other monitors'
 // windows are ours too, so their events still come to them), and remembers
 // where the cursor is.
 void Saver::TakeInputForFullScreen() {
-  const Window window = deskWindows_->XWindowOf(desk_->MainWindow());
+  const Window window = shell_->XWindowOf(desk_->MainWindow());
   const std::int64_t deadline = NowNs() + 2000 * 1000 * 1000LL;
   XEvent ev;
   bool mapped = false;
@@ -189,30 +221,16 @@ void Saver::GrabInput(Window window) {
 
 void Saver::Teardown() {
   if (!dpy_) return;
-  if (desk_) {
+  if (fullScreen_) {
     XUngrabPointer(dpy_, CurrentTime);
     XUngrabKeyboard(dpy_, CurrentTime);
-    // Every window and context first, then the sessions, while the display
-    // is still open.
-    desk_->Close();
-    desk_.reset();
-    deskWindows_.reset();
   }
+  // Every window and context first, then the sessions, while the display
+  // is still open; then what the windows were made with.
+  if (desk_) desk_->Close();
+  desk_.reset();
+  shell_.reset();
   glXMakeCurrent(dpy_, None, nullptr);
-  for (auto& picture : pictures_) {
-    if (picture->context) glXDestroyContext(dpy_, picture->context);
-    picture->context = nullptr;
-  }
-  FreeCanvas();
-  if (copyGc_) XFreeGC(dpy_, copyGc_);
-  if (blackGc_) XFreeGC(dpy_, blackGc_);
-  if (ownWindow_) {
-    XUngrabPointer(dpy_, CurrentTime);
-    XUngrabKeyboard(dpy_, CurrentTime);
-    for (auto& picture : pictures_) {
-      if (picture->window) XDestroyWindow(dpy_, picture->window);
-    }
-  }
   if (blankCursor_) XFreeCursor(dpy_, blankCursor_);
   if (colormap_) XFreeColormap(dpy_, colormap_);
   if (visual_) XFree(visual_);
