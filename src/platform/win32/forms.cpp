@@ -52,18 +52,22 @@ bool Application::Realize(Form& form) {
     ShowError("Cannot create the window \"" + form.Design().caption + "\": " + reason);
     return false;
   }
-  if (mainForm_ == nullptr) mainForm_ = &form;
   // Creation runs to its end before any tick: the form's timers start after
   // FormCreate, so no frame is drawn while an error box of FormCreate waits.
   form.FormCreate();
   form.StartTimers();
-  if (form.Design().visible && &form != mainForm_) form.Show();
+  if (form.Design().visible && !form.Design().endsApplication) form.Show();
   return true;
 }
 
 void Application::Run() {
-  if (mainForm_ == nullptr || mainForm_->Handle() == nullptr) return;
-  if (mainForm_->Design().visible) mainForm_->Show();
+  bool running = false;
+  for (auto& form : forms_) {
+    if (!form->Design().endsApplication || form->Handle() == nullptr) continue;
+    running = true;
+    if (form->Design().visible) form->Show();
+  }
+  if (!running) return;
   MSG msg;
   while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
     if (PreviewKey(msg)) continue;
@@ -108,7 +112,6 @@ void Application::DestroyForm(Form* form) {
                          [form](const std::unique_ptr<Form>& f) { return f.get() == form; });
   if (it == forms_.end()) return;
   form->Close();
-  if (mainForm_ == form) mainForm_ = nullptr;
   forms_.erase(it);  // a window its close left standing goes with the form
 }
 
@@ -285,9 +288,8 @@ void Form::Close() {
   if (!FormCloseQuery()) return;
   closing_ = true;
   FormClose();
-  const bool isMain = Application::Get().MainForm() == this;
   DestroyWindow(handle_);  // WM_NCDESTROY clears handle_
-  if (isMain) Application::Get().Terminate();
+  if (design_.endsApplication) Application::Get().Terminate();
 }
 
 LRESULT Form::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -365,7 +367,7 @@ LRESULT Form::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
       for (auto& timer : timers_) KillTimer(window, timer->id_);
       // Destroyed from outside (not by Close): the main form still ends the loop.
-      if (!closing_ && Application::Get().MainForm() == this) Application::Get().Terminate();
+      if (!closing_ && design_.endsApplication) Application::Get().Terminate();
       break;
     case WM_NCDESTROY:
       for (auto& control : controls_) control->Destroyed();

@@ -30,7 +30,8 @@ class Application {
   const std::string& Title() const { return title_; }
 
   // Creates a form: its window (hidden), then FormCreate, then its timers.
-  // The first form created becomes the main form; closing it ends Run.
+  // A form designed to end the application (FormDesign::endsApplication)
+  // is shown by Run; any other visible one at once.
   // When the window cannot be made, says so in the error box (if the form
   // asks for it) and gives null, the form freed at once: FormCreate never
   // runs without a window to draw on, and a retry leaves nothing behind.
@@ -44,7 +45,6 @@ class Application {
     return nullptr;
   }
   std::size_t Forms() const { return forms_.size(); }
-  Form* MainForm() const { return mainForm_; }
 
   // Closes a form (if still open) and frees it, so that a window gone while
   // the program runs leaves nothing behind. Not from the form's own handler.
@@ -53,8 +53,8 @@ class Application {
   // objects they refer to go.
   void DestroyForms();
 
-  // With a main form: shows it and dispatches messages until Terminate.
-  // Without one, returns at once.
+  // With a form open that ends the application: shows it and dispatches
+  // messages until Terminate. Without one, returns at once.
   void Run();
   void Terminate();
 
@@ -68,7 +68,6 @@ class Application {
 
   HINSTANCE instance_ = nullptr;
   std::string title_;
-  Form* mainForm_ = nullptr;
   std::vector<std::unique_ptr<Form>> forms_;
 };
 
@@ -116,6 +115,10 @@ struct FormDesign {
   // Whether a window that cannot be made is told in the error box; a form
   // the program can do without goes quietly.
   bool reportFailure = true;
+  // Whether closing the form (or its window going any other way) ends the
+  // application's loop: the program's main form. Its own design says so,
+  // so that no list of forms has to remember which one it was.
+  bool endsApplication = false;
   // Created DPI-unaware, so the system scales the window as a whole on a
   // high-DPI display and its layout stays in the pixels it was designed in.
   // Switches the calling thread for good: the form's code then measures in
@@ -140,7 +143,7 @@ class Form {
   void SetSize(int width, int height);
   void Show();
   // Asks FormCloseQuery; when allowed, runs FormClose and destroys the
-  // window. Closing the main form ends the application's loop.
+  // window. Closing a form that ends the application ends its loop.
   void Close();
 
   // Event handlers, named as the forms bind them. Setting key to 0 in

@@ -32,11 +32,58 @@ void KeepLibrarySearchInSystemFolder() {
   if (set == nullptr || !set(LOAD_LIBRARY_SEARCH_SYSTEM32)) SetDllDirectoryW(L"");
 }
 
-// Whatever way WinMain ends, the forms and their windows go first, before
-// the desk, sessions, store and pool they refer to.
-struct FormsGoFirst {
-  ~FormsGoFirst() { Application::Get().DestroyForms(); }
+// What the forms of a mode refer to: the full-screen desk or the settings
+// window's session, on the process's worker threads and the settings store.
+struct ModeParts {
+  std::unique_ptr<WorkerPool> pool;
+  RegistryStore store;
+  std::unique_ptr<SaverDesk> desk;
+  std::unique_ptr<SaverSession> settingsSession;
+
+  // In a stated order, whatever the order of the members: the desk closes
+  // its windows (the main one last), every other form and its window goes,
+  // and only then what they referred to.
+  void End() {
+    desk.reset();
+    Application::Get().DestroyForms();
+    settingsSession.reset();
+    pool.reset();
+  }
 };
+
+// Starts the mode's windows and runs until they end; the exit status.
+int RunMode(SaverMode mode, HWND handle, ModeParts& parts) {
+  Application& app = Application::Get();
+  // The process's worker threads, for the modes that draw; the full-screen
+  // desk or the settings window's session borrow them.
+  if (mode != SaverMode::Password) {
+    parts.pool = std::make_unique<WorkerPool>(WorkerPool::HardwareThreads());
+  }
+  switch (mode) {
+    // A form whose window could not be made has said why; the process ends
+    // with a failure.
+    case SaverMode::FullScreen: {
+      // A window on every monitor, the primary's the main one.
+      const SaverSettings settings =
+          LoadOrRecover(parts.store, [&app](const std::string& m) { app.ShowError(m); });
+      parts.desk = std::make_unique<SaverDesk>(*parts.pool);
+      if (!parts.desk->Start(settings, ClockSeed())) return 1;
+      break;
+    }
+    case SaverMode::Settings:
+      parts.settingsSession = std::make_unique<SaverSession>(*parts.pool);
+      if (app.CreateForm<SettingsWindow>(*parts.settingsSession, parts.store) == nullptr) return 1;
+      break;
+    case SaverMode::Preview:
+      RunPreviewMode(handle, *parts.pool);
+      break;
+    case SaverMode::Password:
+      ChangeSaverPassword(handle);
+      break;
+  }
+  app.Run();
+  return 0;
+}
 
 }  // namespace
 
@@ -69,37 +116,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     }
   }
 
-  // The process's worker threads and the settings store, for the modes that
-  // draw; the full-screen desk or the settings window's session borrow them.
-  std::unique_ptr<WorkerPool> pool;
-  if (mode != SaverMode::Password) pool = std::make_unique<WorkerPool>(WorkerPool::HardwareThreads());
-  RegistryStore store;
-  std::unique_ptr<SaverDesk> desk;
-  std::unique_ptr<SaverSession> settingsSession;
-  FormsGoFirst formsGoFirst;
-
-  switch (mode) {
-    // A form whose window could not be made has said why; the process ends
-    // with a failure.
-    case SaverMode::FullScreen: {
-      // A window on every monitor, the primary's the main one.
-      const SaverSettings settings =
-          LoadOrRecover(store, [&app](const std::string& m) { app.ShowError(m); });
-      desk = std::make_unique<SaverDesk>(*pool);
-      if (!desk->Start(settings, ClockSeed())) return 1;
-      break;
-    }
-    case SaverMode::Settings:
-      settingsSession = std::make_unique<SaverSession>(*pool);
-      if (app.CreateForm<SettingsWindow>(*settingsSession, store) == nullptr) return 1;
-      break;
-    case SaverMode::Preview:
-      RunPreviewMode(handle, *pool);
-      break;
-    case SaverMode::Password:
-      ChangeSaverPassword(handle);
-      break;
-  }
-  app.Run();
-  return 0;
+  ModeParts parts;
+  const int status = RunMode(mode, handle, parts);
+  parts.End();
+  return status;
 }

@@ -52,6 +52,8 @@ FormDesign SaverDesign(bool main) {
   // Without the main window there is no saver; without another, only its
   // monitor goes uncovered.
   d.reportFailure = main;
+  // The saver ends with the main window.
+  d.endsApplication = main;
   return d;
 }
 

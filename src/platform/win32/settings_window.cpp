@@ -34,6 +34,7 @@ FormDesign SettingsDesign() {
   d.keyPreview = true;
   d.centred = true;
   d.visible = true;
+  d.endsApplication = true;  // the settings are the program in this mode
   d.fontFace = "Tahoma";
   d.fontHeight = 13;
   d.fontWeight = FW_BOLD;
