@@ -98,9 +98,8 @@ void Saver::PointerAt(wl_surface* surface, double x, double y, bool) {
   if (!t) return;
   // Surface-local logical positions plus the output's place: one global
   // space across every output, entering and leaving.
-  const DeskPoint at{t->rect.x + static_cast<int>(std::floor(x)),
-                     t->rect.y + static_cast<int>(std::floor(y))};
-  surfaces_.SetCursor(at);
+  const DeskPoint at =
+      surfaces_.PointerAt(t, static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)));
   if (!desk_) return;
   if (!pointerKnown_) {
     // A client hears of the pointer only once it comes over its surfaces.

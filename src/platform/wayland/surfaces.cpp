@@ -156,7 +156,24 @@ void Surfaces::Close(Toplevel* t) {
   xdg_toplevel_destroy(t->toplevel);
   xdg_surface_destroy(t->xdgSurface);
   wl_surface_destroy(t->surface);
+  if (pointerOver_ == t) {
+    cursor_ = Cursor();
+    pointerOver_ = nullptr;
+  }
   toplevels_.erase(it);
+}
+
+DeskPoint Surfaces::PointerAt(const Toplevel* t, int x, int y) {
+  pointerOver_ = t;
+  pointerLocal_ = {x, y};
+  return Cursor();
+}
+
+DeskPoint Surfaces::Cursor() {
+  if (pointerOver_) {
+    cursor_ = {pointerOver_->rect.x + pointerLocal_.x, pointerOver_->rect.y + pointerLocal_.y};
+  }
+  return cursor_;
 }
 
 void Surfaces::Configured(Toplevel& t, std::uint32_t serial) {
@@ -165,6 +182,7 @@ void Surfaces::Configured(Toplevel& t, std::uint32_t serial) {
   t.width = t.pendingWidth > 0 ? t.pendingWidth : (t.width > 0 ? t.width : t.defaultWidth);
   t.height = t.pendingHeight > 0 ? t.pendingHeight : (t.height > 0 ? t.height : t.defaultHeight);
   t.configured = true;
+  t.reconfigured = true;
 }
 
 void Surfaces::FrameDone(Toplevel& t) {
@@ -182,8 +200,9 @@ WindowFacts Surfaces::Facts(DeskWindow window) const {
   const Toplevel* t = Of(window);
   WindowFacts facts;
   facts.picture = t->session != nullptr && !t->failed;
-  // Seen: the compositor has asked for a frame since the last one.
-  facts.seen = t->configured && t->frame == nullptr && !t->closed;
+  // Seen: the compositor has asked for a frame since the last one, or
+  // configured the surface anew.
+  facts.seen = t->configured && (t->frame == nullptr || t->reconfigured) && !t->closed;
   return facts;
 }
 
@@ -251,6 +270,11 @@ bool Surfaces::Draw(DeskWindow window, SaverSession& session) {
 void Surfaces::Show(DeskWindow window) {
   Toplevel& t = *Of(window);
   eglMakeCurrent(egl_, t.eglSurface, t.eglSurface, t.context);
+  t.reconfigured = false;
+  if (t.frame) {
+    delete static_cast<Owner*>(wl_callback_get_user_data(t.frame));
+    wl_callback_destroy(t.frame);
+  }
   t.frame = wl_surface_frame(t.surface);
   wl_callback_add_listener(t.frame, &kFrame, new Owner{this, &t});
   eglSwapBuffers(egl_, t.eglSurface);

@@ -39,6 +39,9 @@ struct Toplevel {
   bool closed = false;  // the compositor asked
   bool failed = false;  // no GL: it stays black
   bool blackShown = false;
+  // A configure came since the last frame: the compositor waits for a
+  // buffer that answers it, frame callback or not.
+  bool reconfigured = false;
   int pendingWidth = 0;  // the toplevel's configure, logical
   int pendingHeight = 0;
   int width = 0;  // acknowledged, logical
@@ -68,8 +71,12 @@ class Surfaces : public DeskShell {
   DeskWindow OpenWindow(const DeskRect& rect, SaverSession* session, bool main) override;
   void MoveWindow(DeskWindow window, const DeskRect& rect, SaverSession* session) override;
   void CloseWindow(DeskWindow window) override;
-  DeskPoint Cursor() override { return cursor_; }
-  void SetCursor(DeskPoint at) { cursor_ = at; }
+  // Wayland gives no global pointer position: the last surface-local one
+  // plus its surface's place now, so that outputs moved under a still
+  // pointer move the reference with them.
+  DeskPoint Cursor() override;
+  // The pointer over `t` at a surface-local position; its global place.
+  DeskPoint PointerAt(const Toplevel* t, int x, int y);
 
   WindowFacts Facts(DeskWindow window) const;
   bool Draw(DeskWindow window, SaverSession& session);
@@ -95,6 +102,8 @@ class Surfaces : public DeskShell {
   EGLConfig config_ = nullptr;
   std::vector<std::unique_ptr<Toplevel>> toplevels_;
   DeskPoint cursor_;
+  const Toplevel* pointerOver_ = nullptr;
+  DeskPoint pointerLocal_;
 };
 
 }  // namespace wayland

@@ -68,7 +68,8 @@ seat_has_pointer() { as_user swaymsg -t get_seats 2>/dev/null | grep -q '"capabi
 start_sway() {
   local k=1 spec
   rm -rf "${TMP:?}/run"/* 2>/dev/null
-  printf 'xwayland disable\noutput * bg #000000 solid_color\ndefault_border none\n' >"$TMP/sway.config"
+  # No warp of the pointer when a test focuses an output: that would be a jump.
+  printf 'xwayland disable\nmouse_warping none\noutput * bg #000000 solid_color\ndefault_border none\n' >"$TMP/sway.config"
   chmod 644 "$TMP/sway.config"
   WL_DISPLAY="" SWAYSOCK=""
   as_user env WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
