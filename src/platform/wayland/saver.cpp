@@ -175,11 +175,9 @@ void Saver::Run() {
       now = NowNs();
     }
     surfaces_.PaintBlack();
+    // Between frames every surface waits for its callback: the rate counts
+    // the frames of each second, those pauses included.
     const bool drawing = AnythingToDraw();
-    if (!drawing) {
-      fpsStart = -1;
-      fpsFrames = 0;
-    }
     if (drawing && now >= nextTick) {
       NextFrame();
       // At most one frame per tick; missed ticks are not made up.
