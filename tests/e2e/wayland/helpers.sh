@@ -143,6 +143,17 @@ kill_saver() {
   [ -z "$LAUNCHER_PID" ] || kill_tree "$LAUNCHER_PID"
   LAUNCHER_PID="" SAVER_PID=""
 }
+# patch_covered X Y: a 100x100 patch at global (X, Y) shows a picture (a
+# small grab is quick on a busy machine, where a whole output's takes
+# seconds).
+patch_covered() {
+  local file="$TMP/patch.ppm" colours
+  : >"$file"
+  as_user grim -t ppm -g "$1,$2 100x100" - >"$file" 2>/dev/null || return 1
+  colours="$(ppmhist -noheader "$file" | wc -l)"
+  WHY="the patch at $1,$2 shows $colours colours"
+  [ "$colours" -gt 16 ]
+}
 # every_output_covered NAME...: each output shows a picture.
 every_output_covered() {
   local name
