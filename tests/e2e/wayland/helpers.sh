@@ -33,6 +33,8 @@ make_user() {
 }
 remove_user() {
   [ "$CREATED_USER" = 1 ] || return 0
+  # userdel refuses a user whose processes (sway's helpers) are still ending.
+  wait_until 5 eval '! pgrep -u "$WL_USER" >/dev/null'
   userdel "$WL_USER" 2>/dev/null && CREATED_USER=0
 }
 
