@@ -7,6 +7,11 @@ export VELORIN_ROOT
 # Debian packages each part of the build and tests needs.
 PKGS_CORE=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev)
 PKGS_GL=(libegl-dev libgl-dev libopengl-dev libgl1-mesa-dri libegl-mesa0 libpng-dev)
+# The Wayland shell's build (wayland-client, wayland-egl, the protocols and
+# their scanner, GLVND's EGL), then what its suite runs: headless sway,
+# grim, wtype, swayidle, and wayvnc for the virtual pointer its seat lacks.
+PKGS_WAYLAND=(libwayland-dev wayland-protocols libegl-dev sway grim wtype swayidle wayvnc netpbm)
+PKGS_WAYLAND_BUILD=(libwayland-dev wayland-protocols libegl-dev)
 PKGS_X11=(libx11-dev libxrandr-dev libxinerama-dev libxext-dev xvfb x11-utils x11-apps xdotool xauth x11-xserver-utils xscreensaver xscreensaver-gl libxml2-utils procps passwd netpbm)
 PKGS_WIN=(mingw-w64 x11-xserver-utils g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 fonts-wine
           xvfb xdotool x11-apps x11-utils libx11-dev netpbm libgl1 libglx-mesa0 libgl1-mesa-dri)
@@ -101,12 +106,13 @@ ensure_i386_architecture() {
 # What building the Linux programs and their tests needs: no Wine, no MinGW,
 # nothing the end-to-end suites alone use.
 ensure_linux_packages() {
-  ensure_packages "${PKGS_CORE[@]}" "${PKGS_GL[@]}" libx11-dev libxrandr-dev libxinerama-dev libxext-dev
+  ensure_packages "${PKGS_CORE[@]}" "${PKGS_GL[@]}" libx11-dev libxrandr-dev libxinerama-dev libxext-dev \
+    "${PKGS_WAYLAND_BUILD[@]}"
 }
 
 ensure_all_packages() {
   ensure_packages "${PKGS_CORE[@]}" "${PKGS_GL[@]}" "${PKGS_X11[@]}" "${PKGS_WIN[@]}" "${PKGS_WEB[@]}" "${PKGS_WEB_TEST[@]}" "${PKGS_PACKAGE[@]}" \
-    "${PKGS_MATE[@]}"
+    "${PKGS_MATE[@]}" "${PKGS_WAYLAND[@]}"
   # Some virtual machines' kernels refuse 32-bit programs; there 32-bit Wine
   # cannot start, and installing it would only make Debian's `wine` command
   # pick a loader that fails.

@@ -82,6 +82,11 @@ class Desk {
   bool InputEnds(const DeskInput& input, const std::function<std::vector<DeskRect>()>& readMonitors,
                  std::int64_t nowMs);
 
+  // Where the cursor is as a shell first learns it, when it could not read
+  // it at the start (a Wayland client hears of the pointer only once it
+  // comes over one of its surfaces): the reference, not a move.
+  void CursorFirstSeen(DeskPoint at) { cursor_ = at; }
+
   // One tick: `facts(window)` gives what the shell knows of each picture's
   // window (WindowFacts); every picture that DrawsThisTick is drawn
   // (`draw(window, session)`, false when nothing could be drawn), and then

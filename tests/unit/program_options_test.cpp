@@ -61,6 +61,23 @@ TEST(X11Options, WhereToDraw) {
   EXPECT_EQ(x11::ParseOptions({"--window-id=0x1a00003"}).options.windowId, 0x1a00003ul);
 }
 
+TEST(X11Options, PlatformChoice) {
+  const struct {
+    Args args;
+    x11::Platform platform;
+  } cases[] = {
+      {{}, x11::Platform::Auto},
+      {{"--platform", "wayland"}, x11::Platform::Wayland},
+      {{"-platform=x11"}, x11::Platform::X11},
+      {{"--platform", "x11", "--platform", "wayland"}, x11::Platform::Wayland},
+  };
+  for (const auto& c : cases) {
+    const x11::ParseResult r = x11::ParseOptions(c.args);
+    ASSERT_TRUE(r.ok) << Shown(c.args) << ": " << r.error;
+    EXPECT_EQ(r.options.platform, c.platform) << Shown(c.args);
+  }
+}
+
 TEST(X11Options, HelpAndVersionInEverySpelling) {
   for (const char* arg : {"--help", "-help", "-h", "--h"}) {
     const x11::ParseResult r = x11::ParseOptions({arg});
@@ -88,6 +105,8 @@ TEST(X11Options, RefusalsSayWhatIsWrong) {
       {{"--displays", "1"}, "--displays needs all or primary, not '1'"},
       {{"--displays=left"}, "--displays needs all or primary, not 'left'"},
       {{"--fps", "--displays"}, "--displays needs a value (all or primary)"},
+      {{"--platform", "X11"}, "--platform needs wayland or x11, not 'X11'"},
+      {{"--platform"}, "--platform needs a value (wayland or x11)"},
       {{"--help=yes"}, "--help takes no value"},
       {{"--bogus=3"}, "unknown option '--bogus=3' (see --help)"},
       {{"--"}, "unknown option '--' (see --help)"},

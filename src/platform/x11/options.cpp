@@ -33,6 +33,19 @@ OptionTable Rows(Options& o, Places& places) {
                             places.windowId = true;
                             return Fault::None;
                           }));
+  rows.push_back(ValueRow("platform", "NAME",
+                          "wayland or x11 (default: Wayland when a compositor\n"
+                          "can be reached, else X11)",
+                          "wayland or x11", [&o](const std::string& value) {
+                            if (value == "wayland") {
+                              o.platform = Platform::Wayland;
+                            } else if (value == "x11") {
+                              o.platform = Platform::X11;
+                            } else {
+                              return Fault::Malformed;
+                            }
+                            return Fault::None;
+                          }));
   rows.push_back(TextRow(""));
   // The XML check reads the options under this heading.
   rows.push_back(TextRow("Settings:"));

@@ -17,10 +17,15 @@ enum class Target {
   WindowId,    // a foreign window named on the command line
 };
 
+// Which display system the saver runs on: Auto takes Wayland when a
+// compositor can be reached, else X11.
+enum class Platform { Auto, Wayland, X11 };
+
 struct Options {
   SaverSettings settings = DefaultSettings();
   Target target = Target::OwnWindow;
   unsigned long windowId = 0;  // with Target::WindowId
+  Platform platform = Platform::Auto;
   bool fps = false;
   int threads = 0;  // --threads; 0: every hardware thread
   bool help = false;
