@@ -5,15 +5,16 @@
 
 # The tolerance in the emulated machine. QEMU computes fsin and fcos in
 # double precision where the x87 keeps a 64-bit mantissa, so the 32-bit
-# dump there parts from the Linux build's: seen up to 3e-13 relative on
-# values of about 0.02, and 2.5e-12 relative (4e-17 absolute) on values
-# near 1e-5. 1e-10 relative with a floor of 1e-14 leaves that a wide margin
+# dump there parts from the Linux build's: seen up to 1.6e-12 relative on
+# ordinary values (7e-15 absolute at most), and more relative, up to 4e-10,
+# on values near zero, where only the absolute difference means anything.
+# 1e-10 relative with a floor of 1e-12 absolute leaves that a wide margin
 # and still fails another seed, frame or colour mode by many orders (their
 # dumps part by 1e-4 and more); it cannot see an x87 precision fault, which
 # the Windows suite's byte-for-byte comparison catches where 32-bit programs
 # run natively.
 LANE32_EMULATED_RELATIVE=1e-10
-LANE32_EMULATED_FLOOR=1e-14
+LANE32_EMULATED_FLOOR=1e-12
 
 # compare_dumps WANT GOT: true when GOT has WANT's shape and each value is
 # within DUMP_RELATIVE of WANT's (relative to the larger) or DUMP_FLOOR
