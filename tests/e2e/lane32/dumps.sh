@@ -5,9 +5,9 @@
 
 # The tolerance in the emulated machine. QEMU computes fsin and fcos in
 # double precision where the x87 keeps a 64-bit mantissa, so the 32-bit
-# dump there parts from the Linux build's: seen up to 1.6e-12 relative on
-# ordinary values (7e-15 absolute at most), and more relative, up to 4e-10,
-# on values near zero, where only the absolute difference means anything.
+# dump there parts from the Linux build's: seen up to about 1e-12 relative
+# on ordinary values, and up to 4e-10 relative on values near zero, where
+# the absolute difference stayed under 1e-14 and alone means anything.
 # 1e-10 relative with a floor of 1e-12 absolute leaves that a wide margin
 # and still fails another seed, frame or colour mode by many orders (their
 # dumps part by 1e-4 and more); it cannot see an x87 precision fault, which
