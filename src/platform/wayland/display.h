@@ -58,6 +58,8 @@ class Display {
   wl_display* display() const { return display_; }
   wl_compositor* compositor() const { return compositor_; }
   xdg_wm_base* wmBase() const { return wmBase_; }
+  // Outputs are placed in one space only through xdg-output.
+  bool placesOutputs() const { return outputManager_ != nullptr; }
   // The outputs in the order the compositor announced them.
   const std::vector<std::unique_ptr<Output>>& outputs() const { return outputs_; }
   const Output* FindOutput(std::uint32_t name) const;

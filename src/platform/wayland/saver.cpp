@@ -67,6 +67,12 @@ int Saver::Start() {
   if (!display_.Connect(this) || !surfaces_.InitEgl()) return 1;
   if (opt_.target == x11::Target::FullScreen) {
     const std::vector<DeskRect> monitors = Monitors();
+    if (!display_.placesOutputs()) {
+      // Without the outputs' places the desk cannot tell a jump from a
+      // glide or place one picture per output: say what is missing.
+      std::fprintf(stderr, "velorin: the Wayland compositor offers no zxdg_output_manager_v1 (xdg-output)\n");
+      return 1;
+    }
     if (monitors.empty()) {
       std::fprintf(stderr, "velorin: the Wayland compositor reports no outputs\n");
       return 1;
@@ -126,7 +132,7 @@ void Saver::NextFrame() {
   if (desk_) {
     desk_->Tick(
         true, [this](DeskWindow w) { return surfaces_.Facts(w); },
-        [this](DeskWindow w, SaverSession& session) { return surfaces_.Draw(w, session); },
+        [this](DeskWindow w, SaverSession* session) { return session && surfaces_.Draw(w, *session); },
         [this](DeskWindow w) { surfaces_.Show(w); });
     return;
   }
