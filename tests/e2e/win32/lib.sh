@@ -447,17 +447,23 @@ nothing_drawn_while_watched() {
   [ "$WATCHED" -gt 0 ] || { WHY="no shot was taken while it ran"; return 1; }
   [ -z "$WATCH_DIFFERS" ] || { WHY="the screen changed ($WATCH_DIFFERS of $WATCHED)"; return 1; }
 }
-# Waits until the screen shows a picture; leaves it in FILE. The first frames
-# come after the grid is built, so allow for a slow machine.
-wait_picture() {
-  local file="$1" i
-  for i in $(seq 60); do
-    shot "$file"
-    awk -v m="$(mean_of "$file")" 'BEGIN { exit !(m > 8) }' && return 0
-    sleep 0.25
-  done
-  return 1
+# wait_picture FILE [LEFT TOP WIDTH HEIGHT]: waits until the screen, or the
+# given part of it, shows a picture (mean above 8); leaves the screen in
+# FILE. The first frames come after the grid is built, and a dark pattern
+# lights a small part of the screen, so judge only the part drawn into.
+PICTURE_S=30
+picture_shown() {
+  local file="$1" m
+  shift
+  shot "$file" || return 1
+  if [ $# -eq 4 ]; then
+    m="$(pamcut -left "$1" -top "$2" -width "$3" -height "$4" "$file" | pamsumm -mean -brief)"
+  else
+    m="$(mean_of "$file")"
+  fi
+  awk -v m="$m" 'BEGIN { exit !(m > 8) }'
 }
+wait_picture() { wait_until "$PICTURE_S" picture_shown "$@"; }
 
 # Mouse through the X server, as a real mouse reaches Wine.
 pointer_to() { timeout 5 xdotool mousemove --sync "$1" "$2" >/dev/null 2>&1 || timeout 5 xdotool mousemove "$1" "$2"; }

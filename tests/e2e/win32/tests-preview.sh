@@ -80,8 +80,8 @@ test_preview_popup() {
   for args in "/p" "/p 0" "/p garbage"; do
     name="preview '$args'"
     launch $args
-    if ! wait_picture "$WORK/a.ppm"; then
-      fail "$name: draws a picture" "the screen stayed black"
+    if ! wait_picture "$WORK/a.ppm" 0 0 640 480; then
+      fail "$name: draws a picture" "its 640 x 480 stayed black for $PICTURE_S s"
       continue
     fi
     pass "$name: draws a picture"
