@@ -148,19 +148,27 @@ note_saver() {
 # still be on its way out (Wine takes about 2 s to close a full-screen window
 # with no window manager): each gets a few seconds to go first.
 END_GRACE_MS=5000
+# Wine reuses process numbers at once: a number whose saver has ended may
+# by now be another program's (even this host's), so only a number that is
+# still a velorin.scr process counts as a saver left, and only such a one
+# is ended.
 end_own_savers() {
-  local entry steps=() k=0
+  local entry steps=() kills=() savers pid
   [ ${#OWN_SAVERS[@]} -gt 0 ] || return 0
   for entry in "${OWN_SAVERS[@]}"; do
-    steps+=(wait-exit "${entry%%:*}" "$END_GRACE_MS" \; kill "${entry%%:*}" \;)
+    steps+=(wait-exit "${entry%%:*}" "$END_GRACE_MS" \;)
   done
-  host "${steps[@]}"
+  host "${steps[@]}" leftovers
+  savers=" $(grep '^pid=' "$OUT" | sed 's/^pid=//' | paste -sd ' ' -) "
   for entry in "${OWN_SAVERS[@]}"; do
-    k=$((k + 1))
-    if [ "$(val running "$k")" == 1 ] && [ "$FAILED" -le "${entry#*:}" ]; then
-      fail "$1: no saver left behind" "process ${entry%%:*} still ran at the end"
+    pid="${entry%%:*}"
+    [[ "$savers" == *" $pid "* ]] || continue
+    kills+=(kill "$pid" \;)
+    if [ "$FAILED" -le "${entry#*:}" ]; then
+      fail "$1: no saver left behind" "process $pid still ran at the end"
     fi
   done
+  [ ${#kills[@]} -gt 0 ] && host "${kills[@]:0:${#kills[@]}-1}"
   OWN_SAVERS=()
 }
 # launch ARGS: starts the installed saver with ARGS as its command line, once
