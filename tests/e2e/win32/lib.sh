@@ -159,7 +159,7 @@ end_own_savers() {
     steps+=(wait-exit "${entry%%:*}" "$END_GRACE_MS" \;)
   done
   host "${steps[@]}" leftovers
-  savers=" $(grep '^pid=' "$OUT" | sed 's/^pid=//' | paste -sd ' ' -) "
+  savers=" $(sed -n 's/^pid=//p' "$OUT" | paste -sd ' ' -) "
   for entry in "${OWN_SAVERS[@]}"; do
     pid="${entry%%:*}"
     [[ "$savers" == *" $pid "* ]] || continue
