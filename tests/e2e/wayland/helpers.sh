@@ -68,7 +68,7 @@ seat_has_pointer() { as_user swaymsg -t get_seats 2>/dev/null | grep -q '"capabi
 # a pointer (wayvnc's virtual ones: headless sway has no input devices, and
 # a client hears of a pointer only on a seat that has one).
 start_sway() {
-  local k=1 spec
+  local k=1 mode
   rm -rf "${TMP:?}/run"/* 2>/dev/null
   # No warp of the pointer when a test focuses an output: that would be a jump.
   printf 'xwayland disable\nmouse_warping none\noutput * bg #000000 solid_color\ndefault_border none\n' >"$TMP/sway.config"
@@ -81,9 +81,9 @@ start_sway() {
   as_user wayvnc -u "$TMP/run/vnc.sock" >>"$TMP/wayvnc.log" 2>&1 &
   VNC_PID=$!
   wait_until 10 seat_has_pointer || die "no pointer on sway's seat: $(tail -n 5 "$TMP/wayvnc.log")"
-  for spec in "$@"; do
+  for mode in "$@"; do
     [ "$k" -eq 1 ] || sway_msg create_output
-    set_output "HEADLESS-$k" "$spec"
+    set_output "HEADLESS-$k" "$mode"
     k=$((k + 1))
   done
 }
