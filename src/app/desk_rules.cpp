@@ -76,4 +76,19 @@ std::int64_t NextWake(bool drawing, std::int64_t nextTick, std::initializer_list
   return wake;
 }
 
+bool FrameClock::Drawn(std::int64_t now, double& fps) {
+  nextTick_ += kTickNs;
+  if (nextTick_ < now) nextTick_ = now;
+  if (rateStart_ < 0) {
+    rateStart_ = now;
+    return false;
+  }
+  ++frames_;
+  if (now - rateStart_ < 1000 * 1000 * 1000LL) return false;
+  fps = frames_ / (static_cast<double>(now - rateStart_) / 1e9);
+  rateStart_ = now;
+  frames_ = 0;
+  return true;
+}
+
 }  // namespace velorin

@@ -136,4 +136,26 @@ bool DrawsThisTick(bool lit, const WindowFacts& window);
 // no time at all, the loop then waiting only for events.
 std::int64_t NextWake(bool drawing, std::int64_t nextTick, std::initializer_list<std::int64_t> checks);
 
+// The frame clock of a shell's loop (times in ns): one frame per 30 ms tick,
+// a late frame moving the next tick without making missed ticks up, and the
+// frame rate over each second of frames.
+class FrameClock {
+ public:
+  static constexpr std::int64_t kTickNs = 30 * 1000 * 1000;
+
+  explicit FrameClock(std::int64_t now) : nextTick_(now) {}
+  std::int64_t NextTick() const { return nextTick_; }
+  bool Due(std::int64_t now) const { return now >= nextTick_; }
+  // A frame was drawn, ending at `now`. True, with the rate in `fps`, once a
+  // second of frames has passed since the rate was last given.
+  bool Drawn(std::int64_t now, double& fps);
+  // The rate counts only frames drawn without a pause in between.
+  void Paused() { rateStart_ = -1; frames_ = 0; }
+
+ private:
+  std::int64_t nextTick_;
+  std::int64_t rateStart_ = -1;  // the end of the first frame counted
+  int frames_ = 0;
+};
+
 }  // namespace velorin

@@ -207,5 +207,33 @@ TEST(NextWake, SleepsPastTheTickWhenNothingIsDrawn) {
   }
 }
 
+// One frame per tick: a late frame moves the next tick and misses are not
+// made up; the rate is given once a second of frames has passed, and a
+// pause starts the count again.
+TEST(FrameClock, PacesFramesAndCountsTheRate) {
+  const std::int64_t ms = 1000 * 1000;
+  FrameClock clock(0);
+  double fps = -1;
+  EXPECT_TRUE(clock.Due(0));
+  EXPECT_FALSE(clock.Drawn(5 * ms, fps));  // the first frame starts the count
+  EXPECT_EQ(clock.NextTick(), 30 * ms);
+  EXPECT_FALSE(clock.Due(29 * ms));
+  EXPECT_FALSE(clock.Drawn(100 * ms, fps));  // late: the next tick is now
+  EXPECT_EQ(clock.NextTick(), 100 * ms);
+  EXPECT_EQ(fps, -1);
+  int frames = 1;  // counted so far: the late one
+  std::int64_t t = 100 * ms;
+  bool given = false;
+  while (!given) {
+    t += 30 * ms;
+    ++frames;
+    given = clock.Drawn(t, fps);
+  }
+  EXPECT_GE(t - 5 * ms, 1000 * ms);
+  EXPECT_NEAR(fps, frames / ((t - 5 * ms) / 1e9), 1e-9);  // every frame after the first
+  clock.Paused();
+  EXPECT_FALSE(clock.Drawn(t + 30 * ms, fps));  // counting begins again
+}
+
 }  // namespace
 }  // namespace velorin

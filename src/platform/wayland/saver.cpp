@@ -24,7 +24,6 @@ using x11::NowNs;
 namespace {
 constexpr int kWindowWidth = 1280;
 constexpr int kWindowHeight = 720;
-constexpr std::int64_t kTickNs = 30 * 1000 * 1000;
 }  // namespace
 
 wl_display* Connect() {
@@ -168,9 +167,7 @@ void Saver::ReportFps(double fps) {
 void Saver::Run() {
   wl_display* d = display_.display();
   const int fd = wl_display_get_fd(d);
-  std::int64_t nextTick = NowNs();
-  std::int64_t fpsStart = -1;
-  int fpsFrames = 0;
+  FrameClock clock(NowNs());
   while (!quit_ && !g_signalled) {
     if (surfaces_.AnyClosed()) break;
     std::int64_t now = NowNs();
@@ -184,22 +181,11 @@ void Saver::Run() {
     // Between frames every surface waits for its callback: the rate counts
     // the frames of each second, those pauses included.
     const bool drawing = AnythingToDraw();
-    if (drawing && now >= nextTick) {
+    if (drawing && clock.Due(now)) {
       NextFrame();
-      // At most one frame per tick; missed ticks are not made up.
-      nextTick += kTickNs;
       now = NowNs();
-      if (nextTick < now) nextTick = now;
-      if (fpsStart < 0) {
-        fpsStart = now;
-      } else {
-        ++fpsFrames;
-      }
-      if (opt_.fps && now - fpsStart >= 1000 * 1000 * 1000LL) {
-        ReportFps(fpsFrames / (static_cast<double>(now - fpsStart) / 1e9));
-        fpsStart = now;
-        fpsFrames = 0;
-      }
+      double fps = 0;
+      if (clock.Drawn(now, fps) && opt_.fps) ReportFps(fps);
     }
 
     // Sleep until the next tick (nothing to draw: until the compositor
@@ -207,7 +193,7 @@ void Saver::Run() {
     while (wl_display_prepare_read(d) != 0) wl_display_dispatch_pending(d);
     wl_display_flush(d);
     const std::int64_t wake =
-        NextWake(AnythingToDraw(), nextTick, {desk_ ? MsToNs(desk_->NextMonitorsRead()) : -1});
+        NextWake(AnythingToDraw(), clock.NextTick(), {desk_ ? MsToNs(desk_->NextMonitorsRead()) : -1});
     now = NowNs();
     const std::int64_t wait = wake < 0 ? -1 : (wake > now ? wake - now : 0);
     timespec timeout = {static_cast<time_t>(wait / 1000000000), static_cast<long>(wait % 1000000000)};

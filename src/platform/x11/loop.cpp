@@ -76,9 +76,7 @@ void Saver::ReportFps(double fps) {
 
 void Saver::Run() {
   const int xfd = ConnectionNumber(dpy_);
-  std::int64_t nextTick = NowNs();
-  std::int64_t fpsStart = -1;  // set at the end of the first frame
-  int fpsFrames = 0;
+  FrameClock clock(NowNs());
 
   while (!quit_ && !g_signalled) {
     while (!quit_ && XPending(dpy_) > 0) {
@@ -110,29 +108,12 @@ void Saver::Run() {
       now = NowNs();
     }
     const bool drawing = AnythingToDraw();
-    if (!drawing) {
-      // The rate counts frames drawn without a pause in between.
-      fpsStart = -1;
-      fpsFrames = 0;
-    }
-    if (drawing && now >= nextTick) {
+    if (!drawing) clock.Paused();
+    if (drawing && clock.Due(now)) {
       NextFrame();
-      // One frame per tick; a late frame moves the next tick but missed
-      // ticks are not made up.
-      nextTick += kTickNs;
       now = NowNs();
-      if (nextTick < now) nextTick = now;
-      if (fpsStart < 0) {
-        fpsStart = now;
-      } else {
-        ++fpsFrames;
-      }
-      if (opt_.fps && now - fpsStart >= 1000 * 1000 * 1000LL) {
-        const double seconds = static_cast<double>(now - fpsStart) / 1e9;
-        ReportFps(fpsFrames / seconds);
-        fpsStart = now;
-        fpsFrames = 0;
-      }
+      double fps = 0;
+      if (clock.Drawn(now, fps) && opt_.fps) ReportFps(fps);
       continue;  // look at events again before sleeping
     }
 
@@ -142,7 +123,7 @@ void Saver::Run() {
     XFlush(dpy_);
     if (XPending(dpy_) > 0) continue;
     const std::int64_t wake = NextWake(
-        drawing, nextTick,
+        drawing, clock.NextTick(),
         {nextPowerCheck_, fullScreen_ ? nextMonitorPoll_ : -1,
          fullScreen_ ? MsToNs(desk_->NextMonitorsRead()) : -1, MsToNs(power_.NextChange(NowMs()))});
     const std::int64_t wait = wake < 0 ? 0 : (wake > now ? wake - now : 0);

@@ -33,7 +33,6 @@ namespace x11 {
 
 constexpr int kDefaultWidth = 1280;
 constexpr int kDefaultHeight = 720;
-constexpr std::int64_t kTickNs = 30 * 1000 * 1000;
 // How often a full-screen desk reads the monitors again on its own.
 constexpr std::int64_t kMonitorPollNs = 1000 * 1000 * 1000LL;
 // How often the monitors' power level is read: DPMS sends no notice of it.
