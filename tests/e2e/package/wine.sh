@@ -29,7 +29,7 @@ new_prefix() {
     timeout 600 "$RUN" wineboot -i >/dev/null 2>&1 || return 1
   fi
   # A crash ends the process instead of waiting behind Wine's crash dialog.
-  timeout 60 "$RUN" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+  timeout 180 "$RUN" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
 }
 
 # Runs a Windows program (stdin closed, output to files); STATUS gets its status.
@@ -42,10 +42,21 @@ win() {
 # from a copy of itself after the one started has exited).
 settle() { timeout 120 wineserver -w >/dev/null 2>&1; }
 
-# regval KEY NAME: the value's data, nothing when there is none.
+# A Wine program's start brings the prefix's server up again (it ends after
+# each program) and can take most of a minute on a loaded machine.
+REG_LIMIT=180
+# regval KEY NAME: the value's data, nothing when there is none. A reg that
+# did not answer (timed out, crashed) says so in the result, so that the
+# check reports it rather than a missing value.
 regval() {
-  timeout 60 "$RUN" reg query "$1" /v "$2" 2>/dev/null </dev/null |
-    tr -d '\r' | sed -n "s/^ *$(printf '%s' "$2" | sed 's/\./\\./g') *REG_[A-Z_]* *//p"
+  local out status
+  out="$(timeout "$REG_LIMIT" "$RUN" reg query "$1" /v "$2" 2>/dev/null </dev/null)"
+  status=$?
+  if [ "$status" -gt 1 ]; then
+    printf '<reg query ended with status %s>' "$status"
+    return 1
+  fi
+  printf '%s\n' "$out" | tr -d '\r' | sed -n "s/^ *$(printf '%s' "$2" | sed 's/\./\\./g') *REG_[A-Z_]* *//p"
 }
 # regdword KEY NAME: a REG_DWORD value in decimal; fails on anything else.
 regdword() {
@@ -54,7 +65,7 @@ regdword() {
   [[ "$v" =~ ^0x[0-9a-fA-F]+$ ]] || { echo "no DWORD $2: '$v'"; return 1; }
   echo $((v))
 }
-has_key() { timeout 60 "$RUN" reg query "$1" >/dev/null 2>&1 </dev/null; }
+has_key() { timeout "$REG_LIMIT" "$RUN" reg query "$1" >/dev/null 2>&1 </dev/null; }
 
 PROBE_CALLS=0
 # probe STEP ARGS: the probe's key=value lines in $OUT; val KEY reads one.
@@ -94,9 +105,9 @@ installed_files() {  # the saver wherever a system folder is, and the install fo
 # Velorin's.
 velorin_entries() {
   local out
-  out="$(timeout 60 "$RUN" reg query "$UNINST_ROOT" /s 2>/dev/null </dev/null)" || return 1
+  out="$(timeout "$REG_LIMIT" "$RUN" reg query "$UNINST_ROOT" /s 2>/dev/null </dev/null)" || return 1
   if [ "$WINEARCH" == win64 ]; then
-    out+=$'\n'"$(timeout 60 "$RUN" reg query "$UNINST_ROOT_32ON64" /s 2>/dev/null </dev/null)"
+    out+=$'\n'"$(timeout "$REG_LIMIT" "$RUN" reg query "$UNINST_ROOT_32ON64" /s 2>/dev/null </dev/null)"
   fi
   printf '%s\n' "$out" | tr -d '\r' | awk '/^ +DisplayName +REG_SZ +Velorin *$/ { n++ } END { print n + 0 }'
 }

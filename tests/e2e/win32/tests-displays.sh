@@ -27,7 +27,7 @@ start_layout() {
     read -r x y w h <<<"$monitor"
     echo "$((x - px)),$((y - py)),$((x - px + w)),$((y - py + h))"
   done | sort | paste -sd ' ' -)"
-  timeout 60 "${WINE[@]}" reg add 'HKCU\Software\Wine\X11 Driver' /v UseXRandR /t REG_SZ /d N /f \
+  timeout 180 "${WINE[@]}" reg add 'HKCU\Software\Wine\X11 Driver' /v UseXRandR /t REG_SZ /d N /f \
     >/dev/null 2>&1 || return 1
   stop_wine
 }

@@ -624,9 +624,9 @@ test_settings_high_dpi() {
   local name="display at 150 %"
   # Wine reads the DPI when its session starts.
   set_dpi() {
-    timeout 60 "${WINE[@]}" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f \
+    timeout 180 "${WINE[@]}" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f \
       >/dev/null 2>&1
-    timeout 60 "${WINE[@]}" reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
+    timeout 180 "${WINE[@]}" reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
       /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
     stop_wine
   }
