@@ -129,7 +129,8 @@ velorin_under() {
   return 1
 }
 # launch_saver ARG...: velorin ARG... as the user; its stderr in
-# $TMP/saver.log.
+# $TMP/saver.log. A saver still ending writes on at its old offset, leaving
+# zeros before it: read the log with grep -a.
 launch_saver() {
   : >"$TMP/saver.log"
   as_user velorin "$@" 2>"$TMP/saver.log" &
