@@ -115,7 +115,8 @@ HOST_CALLS=0
 host() {
   HOST_CALLS=$((HOST_CALLS + 1))
   OUT="$WORK/host.$HOST_CALLS"
-  timeout 120 "${WINE[@]}" "$HOST_EXE" "$@" >"$OUT" 2>>"$WORK/host.err" </dev/null || true
+  timeout 120 "${WINE[@]}" "$HOST_EXE" "$@" >"$OUT" 2>>"$WORK/host.err" </dev/null ||
+    echo "host.$HOST_CALLS ($1): ended with status $?" >>"$WORK/host.err"
 }
 # host_twice STEP ARGS...: host, and once more when it printed nothing at
 # all (Wine, on a loaded machine, now and then does not run it). Only for
@@ -478,10 +479,22 @@ pointer_to() { timeout 5 xdotool mousemove --sync "$1" "$2" >/dev/null 2>&1 || t
 pointer_by() { timeout 5 xdotool mousemove_relative -- "$1" "$2"; }
 
 
-# set_settings SPEED BRIGHT ALGORITM DETAIL COLOR RANDS: a fresh key.
+# set_settings SPEED BRIGHT ALGORITM DETAIL COLOR RANDS: a fresh key, read
+# back: Wine on a loaded machine now and then does not run the host, and a
+# test would then judge a saver reading the last test's settings. Written
+# once more when the values read back differ; a failure when they still do.
 set_settings() {
-  host reg-clear \; reg-dword Speed "$1" \; reg-dword Bright "$2" \; reg-dword Algoritm "$3" \
-    \; reg-dword Detail "$4" \; reg-dword Color "$5" \; reg-dword Rands "$6"
+  local want="" v got try
+  for v in "$@"; do want+="dword:$((v & 0xFFFFFFFF)) "; done
+  for try in 1 2; do
+    host reg-clear \; reg-dword Speed "$1" \; reg-dword Bright "$2" \; reg-dword Algoritm "$3" \
+      \; reg-dword Detail "$4" \; reg-dword Color "$5" \; reg-dword Rands "$6" \; reg-dump
+    got="$(val Speed) $(val Bright) $(val Algoritm) $(val Detail) $(val Color) $(val Rands) "
+    [ "$got" != "$want" ] || return 0
+    [ "$try" == 2 ] || retried "the settings $* read back as '$got'; written once more"
+  done
+  fail "${E2E_TEST:-settings}: the settings $* are written" "read back as '$got'"
+  return 1
 }
 settings_now() {
   host reg-dump
