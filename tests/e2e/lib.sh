@@ -299,9 +299,12 @@ judge_still() {
 
 # ---------------------------------------------------------------- retries
 # retried WHAT: counts one retry of WHAT (a host that printed nothing, a
-# wineboot run once more); the summary says how many a run needed.
-RETRIES=0
-retried() { RETRIES=$((RETRIES + 1)); log "retry $RETRIES: $*"; }
+# wineboot run once more); the summary says how many a run needed. Counted
+# in a file: a retry in a command substitution counts too.
+E2E_RETRIES="$(mktemp "${TMPDIR:-/tmp}/velorin-retries.XXXXXX")"
+at_exit rm -f "$E2E_RETRIES"
+retries() { wc -l <"$E2E_RETRIES"; }
+retried() { echo "$*" >>"$E2E_RETRIES"; log "retry $(retries): $*"; }
 
 # ---------------------------------------------------------------- the runner
 # A suite writes its tests as test_NAME functions and runs them with
@@ -401,7 +404,7 @@ unset VELORIN_RESULTS
 #   SKIPPED - NAME: REASON
 summary() {
   local s
-  log "retries this run: $RETRIES"
+  log "retries this run: $(retries)"
   if [ $((PASSED + FAILED + SKIPPED)) -eq 0 ]; then
     fail "the suite ran checks" "none ran"
   fi

@@ -45,12 +45,29 @@ settle() { timeout 120 wineserver -w >/dev/null 2>&1; }
 # A Wine program's start brings the prefix's server up again (it ends after
 # each program) and can take most of a minute on a loaded machine.
 REG_LIMIT=180
+# reg_query ARGS...: reg query's output; its status (1: no such key or
+# value). Wine now and then does not run a program at all: a reg that said
+# nothing, not even an error, is run once more, and status 125 when it
+# again says nothing.
+reg_query() {
+  local try out status
+  for try in 1 2; do
+    out="$(timeout "$REG_LIMIT" "$RUN" reg query "$@" 2>"$WORK/reg.err" </dev/null)"
+    status=$?
+    if [ -n "$out" ] || [ -s "$WORK/reg.err" ]; then
+      printf '%s\n' "$out"
+      return "$status"
+    fi
+    [ "$try" == 2 ] || retried "reg query $* said nothing (status $status); once more"
+  done
+  return 125
+}
 # regval KEY NAME: the value's data, nothing when there is none. A reg that
-# did not answer (timed out, crashed) says so in the result, so that the
-# check reports it rather than a missing value.
+# did not answer (timed out, crashed, never ran) says so in the result, so
+# that the check reports it rather than a missing value.
 regval() {
   local out status
-  out="$(timeout "$REG_LIMIT" "$RUN" reg query "$1" /v "$2" 2>/dev/null </dev/null)"
+  out="$(reg_query "$1" /v "$2")"
   status=$?
   if [ "$status" -gt 1 ]; then
     printf '<reg query ended with status %s>' "$status"
@@ -65,7 +82,8 @@ regdword() {
   [[ "$v" =~ ^0x[0-9a-fA-F]+$ ]] || { echo "no DWORD $2: '$v'"; return 1; }
   echo $((v))
 }
-has_key() { timeout "$REG_LIMIT" "$RUN" reg query "$1" >/dev/null 2>&1 </dev/null; }
+# has_key KEY: 0 when it is there, 1 when not, more when reg did not answer.
+has_key() { reg_query "$1" >/dev/null; }
 
 PROBE_CALLS=0
 # probe STEP ARGS: the probe's key=value lines in $OUT; val KEY reads one.
@@ -105,9 +123,9 @@ installed_files() {  # the saver wherever a system folder is, and the install fo
 # Velorin's.
 velorin_entries() {
   local out
-  out="$(timeout "$REG_LIMIT" "$RUN" reg query "$UNINST_ROOT" /s 2>/dev/null </dev/null)" || return 1
+  out="$(reg_query "$UNINST_ROOT" /s)" || return 1
   if [ "$WINEARCH" == win64 ]; then
-    out+=$'\n'"$(timeout "$REG_LIMIT" "$RUN" reg query "$UNINST_ROOT_32ON64" /s 2>/dev/null </dev/null)"
+    out+=$'\n'"$(reg_query "$UNINST_ROOT_32ON64" /s)"
   fi
   printf '%s\n' "$out" | tr -d '\r' | awk '/^ +DisplayName +REG_SZ +Velorin *$/ { n++ } END { print n + 0 }'
 }
