@@ -111,12 +111,26 @@ use_build() {
 # host STEP ARGS [';' STEP ARGS ...]: runs the host; its key=value lines go to
 # $OUT, read with val. A saver it launches inherits its output file, so every
 # call writes a file of its own.
+# Wine now and then ends a program before it runs, with status 1 and not a
+# word (the host itself ends with 0, or 2 on an error it names): such a run
+# did nothing, and is run once more.
 HOST_CALLS=0
 host() {
-  HOST_CALLS=$((HOST_CALLS + 1))
-  OUT="$WORK/host.$HOST_CALLS"
-  timeout 120 "${WINE[@]}" "$HOST_EXE" "$@" >"$OUT" 2>>"$WORK/host.err" </dev/null ||
-    echo "host.$HOST_CALLS ($1): ended with status $?" >>"$WORK/host.err"
+  local try status errors silent
+  : >>"$WORK/host.err"
+  for try in 1 2; do
+    HOST_CALLS=$((HOST_CALLS + 1))
+    OUT="$WORK/host.$HOST_CALLS"
+    errors=$(stat -c %s "$WORK/host.err" 2>/dev/null || echo 0)
+    status=0
+    timeout 120 "${WINE[@]}" "$HOST_EXE" "$@" >"$OUT" 2>>"$WORK/host.err" </dev/null || status=$?
+    [ "$status" == 0 ] && return 0
+    silent=0
+    [ "$status" == 1 ] && [ ! -s "$OUT" ] && [ "$(stat -c %s "$WORK/host.err")" == "$errors" ] && silent=1
+    echo "host.$HOST_CALLS ($1): ended with status $status" >>"$WORK/host.err"
+    [ "$try" == 1 ] && [ "$silent" == 1 ] || return 0
+    retried "Wine ended the host before it ran ('$1', status 1, no word); once more"
+  done
 }
 # host_twice STEP ARGS...: host, and once more when it printed nothing at
 # all (Wine, on a loaded machine, now and then does not run it). Only for
