@@ -239,12 +239,19 @@ PROCESS_INFORMATION StartProgram(const char* path, const std::string& line) {
   STARTUPINFOA si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
-  std::vector<char> buf(line.begin(), line.end());
-  buf.push_back(0);
-  if (!CreateProcessA(path, buf.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-    Fail("CreateProcess failed");
+  // Wine now and then fails to start a process; a failed start started
+  // nothing, so it is tried once more, and said (the suite counts retries).
+  for (int attempt = 1;; ++attempt) {
+    std::vector<char> buf(line.begin(), line.end());
+    buf.push_back(0);
+    if (CreateProcessA(path, buf.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+      return pi;
+    }
+    if (attempt == 2) Fail("CreateProcess failed");
+    std::printf("retried=CreateProcess error %lu\n", GetLastError());
+    std::fflush(stdout);
+    Sleep(500);
   }
-  return pi;
 }
 
 HANDLE Held = nullptr;

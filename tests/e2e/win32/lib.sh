@@ -116,7 +116,7 @@ use_build() {
 # did nothing, and is run once more.
 HOST_CALLS=0
 host() {
-  local try status errors silent
+  local try status errors silent said
   : >>"$WORK/host.err"
   for try in 1 2; do
     HOST_CALLS=$((HOST_CALLS + 1))
@@ -124,6 +124,8 @@ host() {
     errors=$(stat -c %s "$WORK/host.err" 2>/dev/null || echo 0)
     status=0
     timeout 120 "${WINE[@]}" "$HOST_EXE" "$@" >"$OUT" 2>>"$WORK/host.err" </dev/null || status=$?
+    # What the host tried once more itself (a process Wine failed to start).
+    while IFS= read -r said; do retried "the host's '$1': ${said#retried=}"; done < <(grep -a '^retried=' "$OUT")
     [ "$status" == 0 ] && return 0
     silent=0
     [ "$status" == 1 ] && [ ! -s "$OUT" ] && [ "$(stat -c %s "$WORK/host.err")" == "$errors" ] && silent=1
