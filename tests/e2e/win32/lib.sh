@@ -121,7 +121,7 @@ host() {
   for try in 1 2; do
     HOST_CALLS=$((HOST_CALLS + 1))
     OUT="$WORK/host.$HOST_CALLS"
-    errors=$(stat -c %s "$WORK/host.err" 2>/dev/null || echo 0)
+    errors=$(stat -c %s "$WORK/host.err")
     status=0
     timeout 120 "${WINE[@]}" "$HOST_EXE" "$@" >"$OUT" 2>>"$WORK/host.err" </dev/null || status=$?
     # What the host tried once more itself (a process Wine failed to start).
@@ -496,19 +496,15 @@ pointer_by() { timeout 5 xdotool mousemove_relative -- "$1" "$2"; }
 
 
 # set_settings SPEED BRIGHT ALGORITM DETAIL COLOR RANDS: a fresh key, read
-# back: Wine on a loaded machine now and then does not run the host, and a
-# test would then judge a saver reading the last test's settings. Written
-# once more when the values read back differ; a failure when they still do.
+# back in the same run: a test must not judge a saver that read the last
+# test's settings. (A host Wine ended before it ran, host runs once more.)
 set_settings() {
-  local want="" v got try
+  local want="" v got
   for v in "$@"; do want+="dword:$((v & 0xFFFFFFFF)) "; done
-  for try in 1 2; do
-    host reg-clear \; reg-dword Speed "$1" \; reg-dword Bright "$2" \; reg-dword Algoritm "$3" \
-      \; reg-dword Detail "$4" \; reg-dword Color "$5" \; reg-dword Rands "$6" \; reg-dump
-    got="$(val Speed) $(val Bright) $(val Algoritm) $(val Detail) $(val Color) $(val Rands) "
-    [ "$got" != "$want" ] || return 0
-    [ "$try" == 2 ] || retried "the settings $* read back as '$got'; written once more"
-  done
+  host reg-clear \; reg-dword Speed "$1" \; reg-dword Bright "$2" \; reg-dword Algoritm "$3" \
+    \; reg-dword Detail "$4" \; reg-dword Color "$5" \; reg-dword Rands "$6" \; reg-dump
+  got="$(val Speed) $(val Bright) $(val Algoritm) $(val Detail) $(val Color) $(val Rands) "
+  [ "$got" != "$want" ] || return 0
   fail "${E2E_TEST:-settings}: the settings $* are written" "read back as '$got'"
   return 1
 }
