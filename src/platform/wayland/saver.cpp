@@ -43,10 +43,7 @@ int Run(const x11::Options& options, WorkerPool& pool, wl_display* display) {
   return status;
 }
 
-Saver::~Saver() {
-  desk_.reset();
-  if (window_) surfaces_.Close(window_);
-}
+Saver::~Saver() { desk_.reset(); }
 
 // The outputs as the desk takes them, in the global logical space.
 std::vector<DeskRect> Saver::Monitors() const {
@@ -64,8 +61,10 @@ std::vector<DeskRect> Saver::Monitors() const {
 
 int Saver::Start() {
   if (!display_.Connect(this) || !surfaces_.InitEgl()) return 1;
-  if (opt_.target == x11::Target::FullScreen) {
-    const std::vector<DeskRect> monitors = Monitors();
+  // The window mode: one window, asking for its default size.
+  std::vector<DeskRect> monitors = {{0, 0, kWindowWidth, kWindowHeight, true}};
+  if (fullScreen_) {
+    monitors = Monitors();
     if (!display_.placesOutputs()) {
       // Without the outputs' places the desk cannot tell a jump from a
       // glide or place one picture per output: say what is missing.
@@ -77,21 +76,12 @@ int Saver::Start() {
       return 1;
     }
     display_.SetHidePointer(true);
-    desk_ = std::make_unique<Desk>(pool_, surfaces_);
-    if (!desk_->Start(opt_.settings, ClockSeed(), monitors)) {
-      std::fprintf(stderr, "velorin: cannot open a full-screen surface\n");
-      return 1;
-    }
-  } else {
-    session_ = std::make_unique<SaverSession>(pool_);
-    SessionStart start;
-    start.settings = opt_.settings;
-    start.rule = SizingRule::FullScreen;
-    start.viewWidth = kWindowWidth;
-    start.viewHeight = kWindowHeight;
-    start.seed = ClockSeed();
-    session_->Start(start);
-    window_ = surfaces_.Open(session_.get(), nullptr, {0, 0, kWindowWidth, kWindowHeight, true});
+  }
+  desk_ = std::make_unique<Desk>(pool_, surfaces_);
+  if (!desk_->Start(opt_.settings, ClockSeed(), monitors)) {
+    std::fprintf(stderr, fullScreen_ ? "velorin: cannot open a full-screen surface\n"
+                                     : "velorin: cannot open a window\n");
+    return 1;
   }
   outputsNoticed_ = false;
   wl_display_flush(display_.display());
@@ -105,7 +95,7 @@ void Saver::PointerAt(wl_surface* surface, double x, double y, bool) {
   // space across every output, entering and leaving.
   const DeskPoint at =
       surfaces_.PointerAt(t, static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)));
-  if (!desk_) return;
+  if (!fullScreen_) return;
   if (!pointerKnown_) {
     // A client hears of the pointer only once it comes over its surfaces.
     pointerKnown_ = true;
@@ -116,27 +106,19 @@ void Saver::PointerAt(wl_surface* surface, double x, double y, bool) {
 }
 
 void Saver::Input(const DeskInput& input) {
-  if (!desk_ || quit_) return;
+  if (!fullScreen_ || quit_) return;
   if (desk_->InputEnds(input, [this] { return Monitors(); }, NowMs())) quit_ = true;
 }
 
 bool Saver::AnythingToDraw() {
-  if (desk_) {
-    return desk_->AnythingToDraw(true, [this](DeskWindow w) { return surfaces_.Facts(w); });
-  }
-  return window_ && DrawsThisTick(true, surfaces_.Facts(reinterpret_cast<DeskWindow>(window_)));
+  return desk_->AnythingToDraw(true, [this](DeskWindow w) { return surfaces_.Facts(w); });
 }
 
 void Saver::NextFrame() {
-  if (desk_) {
-    desk_->Tick(
-        true, [this](DeskWindow w) { return surfaces_.Facts(w); },
-        [this](DeskWindow w, SaverSession* session) { return session && surfaces_.Draw(w, *session); },
-        [this](DeskWindow w) { surfaces_.Show(w); });
-    return;
-  }
-  const DeskWindow w = reinterpret_cast<DeskWindow>(window_);
-  if (surfaces_.Draw(w, *session_)) surfaces_.Show(w);
+  desk_->Tick(
+      true, [this](DeskWindow w) { return surfaces_.Facts(w); },
+      [this](DeskWindow w, SaverSession* session) { return session && surfaces_.Draw(w, *session); },
+      [this](DeskWindow w) { surfaces_.Show(w); });
 }
 
 // One line per picture, as the X11 saver prints them.
@@ -151,15 +133,11 @@ void Saver::ReportFps(double fps) {
     }
     std::fputc('\n', stderr);
   };
-  if (desk_) {
-    for (std::size_t k = 0; k < desk_->Monitors(); ++k) {
-      const Toplevel* t = reinterpret_cast<const Toplevel*>(desk_->WindowOf(k));
-      if (t && desk_->SessionOf(k) && t->eglSurface != EGL_NO_SURFACE) {
-        line(*desk_->SessionOf(k), *t, k, desk_->Monitors());
-      }
+  for (std::size_t k = 0; k < desk_->Monitors(); ++k) {
+    const Toplevel* t = reinterpret_cast<const Toplevel*>(desk_->WindowOf(k));
+    if (t && desk_->SessionOf(k) && t->eglSurface != EGL_NO_SURFACE) {
+      line(*desk_->SessionOf(k), *t, k, desk_->Monitors());
     }
-  } else if (window_->eglSurface != EGL_NO_SURFACE) {
-    line(*session_, *window_, 0, 1);
   }
   std::fflush(stderr);
 }
@@ -171,8 +149,8 @@ void Saver::Run() {
   while (!quit_ && !g_signalled) {
     if (surfaces_.AnyClosed()) break;
     std::int64_t now = NowNs();
-    if (desk_ && (outputsNoticed_ || (desk_->NextMonitorsRead() >= 0 &&
-                                      now >= MsToNs(desk_->NextMonitorsRead())))) {
+    if (fullScreen_ && (outputsNoticed_ || (desk_->NextMonitorsRead() >= 0 &&
+                                            now >= MsToNs(desk_->NextMonitorsRead())))) {
       outputsNoticed_ = false;
       desk_->MonitorsRead(Monitors(), NowMs());
       now = NowNs();
@@ -193,7 +171,7 @@ void Saver::Run() {
     while (wl_display_prepare_read(d) != 0) wl_display_dispatch_pending(d);
     wl_display_flush(d);
     const std::int64_t wake =
-        NextWake(AnythingToDraw(), clock.NextTick(), {desk_ ? MsToNs(desk_->NextMonitorsRead()) : -1});
+        NextWake(AnythingToDraw(), clock.NextTick(), {fullScreen_ ? MsToNs(desk_->NextMonitorsRead()) : -1});
     now = NowNs();
     const std::int64_t wait = wake < 0 ? -1 : (wake > now ? wake - now : 0);
     timespec timeout = {static_cast<time_t>(wait / 1000000000), static_cast<long>(wait % 1000000000)};

@@ -1,6 +1,6 @@
 // velorin on Wayland: full screen (--fullscreen), a desk with one
 // xdg_toplevel per output, following the outputs as they come and go; or
-// an ordinary resizable window. The desk and the rules of src/app decide;
+// a desk of one ordinary resizable window. The desk and the rules of src/app decide;
 // this shell reports what the compositor says. A surface is drawn only
 // when its frame callback has come (a hidden surface gets none, so it costs
 // nothing), at most once per 30 ms tick. Nothing here keeps an output on.
@@ -11,7 +11,6 @@
 #include <memory>
 
 #include "app/desk.h"
-#include "app/session.h"
 #include "platform/wayland/display.h"
 #include "platform/wayland/surfaces.h"
 #include "platform/x11/options.h"
@@ -30,7 +29,11 @@ int Run(const x11::Options& options, WorkerPool& pool, wl_display* display);
 class Saver : public Listener {
  public:
   Saver(const x11::Options& options, WorkerPool& pool, wl_display* display)
-      : opt_(options), pool_(pool), display_(display), surfaces_(display_) {}
+      : opt_(options),
+        pool_(pool),
+        fullScreen_(options.target == x11::Target::FullScreen),
+        display_(display),
+        surfaces_(display_, fullScreen_) {}
   ~Saver() override;
 
   // 0 when ready to run, else the exit status.
@@ -52,13 +55,13 @@ class Saver : public Listener {
 
   x11::Options opt_;
   WorkerPool& pool_;
+  // Full screen listens to input and follows the outputs; the window mode
+  // is a desk of one ordinary window, and does neither.
+  const bool fullScreen_;
   Display display_;
   Surfaces surfaces_;
-  // --fullscreen; declared after the surfaces, which it closes first.
+  // Declared after the surfaces, which it closes first.
   std::unique_ptr<Desk> desk_;
-  // The window mode: its session and toplevel.
-  std::unique_ptr<SaverSession> session_;
-  Toplevel* window_ = nullptr;
   bool outputsNoticed_ = false;
   bool pointerKnown_ = false;
   bool quit_ = false;

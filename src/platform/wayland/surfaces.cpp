@@ -125,6 +125,7 @@ Toplevel* Surfaces::Open(SaverSession* session, const Output* on, const DeskRect
 }
 
 DeskWindow Surfaces::OpenWindow(const DeskRect& rect, SaverSession* session, bool) {
+  if (!fullScreen_) return reinterpret_cast<DeskWindow>(Open(session, nullptr, rect));
   const Output* on = OutputFor(rect);
   if (!on) return 0;
   return reinterpret_cast<DeskWindow>(Open(session, on, rect));
@@ -133,6 +134,7 @@ DeskWindow Surfaces::OpenWindow(const DeskRect& rect, SaverSession* session, boo
 void Surfaces::MoveWindow(DeskWindow window, const DeskRect& rect, SaverSession*) {
   Toplevel* t = Of(window);
   t->rect = rect;
+  if (!fullScreen_) return;  // the compositor places an ordinary window
   const Output* on = OutputFor(rect);
   if (on && on->name != t->outputName) {
     t->outputName = on->name;

@@ -1,5 +1,5 @@
-// The saver's toplevels and their EGL: one per output in full screen (the
-// desk's windows), or the one window of the window mode. Each is drawn only
+// The saver's toplevels and their EGL, the desk's windows: one per output
+// in full screen, or the one window of the window mode. Each is drawn only
 // when the compositor's frame callback for its last frame has come, at its
 // output's pixel size (buffer scale from wl_output.scale).
 #pragma once
@@ -57,16 +57,13 @@ struct Toplevel {
 
 class Surfaces : public DeskShell {
  public:
-  explicit Surfaces(Display& display) : display_(display) {}
+  // `fullScreen`: each window the desk opens is full screen on the output
+  // under its rect; else it is the window mode's one ordinary window.
+  Surfaces(Display& display, bool fullScreen) : display_(display), fullScreen_(fullScreen) {}
   ~Surfaces() override;
 
   // The EGL display and a config for desktop OpenGL. False, with a line.
   bool InitEgl();
-
-  // A toplevel showing `session` (black when null): full screen on `on`,
-  // or, with `on` null, an ordinary window asking for `rect`'s size.
-  Toplevel* Open(SaverSession* session, const Output* on, const DeskRect& rect);
-  void Close(Toplevel* t);
 
   DeskWindow OpenWindow(const DeskRect& rect, SaverSession* session, bool main) override;
   void MoveWindow(DeskWindow window, const DeskRect& rect, SaverSession* session) override;
@@ -92,12 +89,17 @@ class Surfaces : public DeskShell {
   void FrameDone(Toplevel& t);
 
  private:
+  // A toplevel showing `session` (black when null): full screen on `on`,
+  // or, with `on` null, an ordinary window asking for `rect`'s size.
+  Toplevel* Open(SaverSession* session, const Output* on, const DeskRect& rect);
+  void Close(Toplevel* t);
   const Output* OutputFor(const DeskRect& rect) const;
   int ScaleOf(const Toplevel& t) const;
   bool MakeCanvas(Toplevel& t);
   void FreeCanvas(Toplevel& t);
 
   Display& display_;
+  const bool fullScreen_;
   EGLDisplay egl_ = EGL_NO_DISPLAY;
   EGLConfig config_ = nullptr;
   std::vector<std::unique_ptr<Toplevel>> toplevels_;
