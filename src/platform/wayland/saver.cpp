@@ -43,8 +43,6 @@ int Run(const x11::Options& options, WorkerPool& pool, wl_display* display) {
   return status;
 }
 
-Saver::~Saver() { desk_.reset(); }
-
 // The outputs as the desk takes them, in the global logical space.
 std::vector<DeskRect> Saver::Monitors() const {
   const std::vector<DeskRect> rects = display_.Rects();
@@ -90,12 +88,11 @@ int Saver::Start() {
 
 void Saver::PointerAt(wl_surface* surface, double x, double y, bool) {
   const Toplevel* t = surfaces_.Find(surface);
-  if (!t) return;
+  if (!fullScreen_ || !t) return;
   // Surface-local logical positions plus the output's place: one global
   // space across every output, entering and leaving.
   const DeskPoint at =
       surfaces_.PointerAt(t, static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)));
-  if (!fullScreen_) return;
   if (!pointerKnown_) {
     // A client hears of the pointer only once it comes over its surfaces.
     pointerKnown_ = true;
@@ -149,8 +146,9 @@ void Saver::Run() {
   while (!quit_ && !g_signalled) {
     if (surfaces_.AnyClosed()) break;
     std::int64_t now = NowNs();
-    if (fullScreen_ && (outputsNoticed_ || (desk_->NextMonitorsRead() >= 0 &&
-                                            now >= MsToNs(desk_->NextMonitorsRead())))) {
+    // The window mode's desk reads no monitors, so it never has one waiting.
+    if ((fullScreen_ && outputsNoticed_) ||
+        (desk_->NextMonitorsRead() >= 0 && now >= MsToNs(desk_->NextMonitorsRead()))) {
       outputsNoticed_ = false;
       desk_->MonitorsRead(Monitors(), NowMs());
       now = NowNs();
@@ -171,7 +169,7 @@ void Saver::Run() {
     while (wl_display_prepare_read(d) != 0) wl_display_dispatch_pending(d);
     wl_display_flush(d);
     const std::int64_t wake =
-        NextWake(AnythingToDraw(), clock.NextTick(), {fullScreen_ ? MsToNs(desk_->NextMonitorsRead()) : -1});
+        NextWake(AnythingToDraw(), clock.NextTick(), {MsToNs(desk_->NextMonitorsRead())});
     now = NowNs();
     const std::int64_t wait = wake < 0 ? -1 : (wake > now ? wake - now : 0);
     timespec timeout = {static_cast<time_t>(wait / 1000000000), static_cast<long>(wait % 1000000000)};

@@ -1,9 +1,10 @@
 // velorin on Wayland: full screen (--fullscreen), a desk with one
-// xdg_toplevel per output, following the outputs as they come and go; or
-// a desk of one ordinary resizable window. The desk and the rules of src/app decide;
-// this shell reports what the compositor says. A surface is drawn only
-// when its frame callback has come (a hidden surface gets none, so it costs
-// nothing), at most once per 30 ms tick. Nothing here keeps an output on.
+// xdg_toplevel per output, following the outputs as they come and go; or a
+// desk of one ordinary resizable window. The desk and the rules of src/app
+// decide; this shell reports what the compositor says. A surface is drawn
+// only when its frame callback has come (a hidden surface gets none, so it
+// costs nothing), at most once per 30 ms tick. Nothing here keeps an
+// output on.
 #pragma once
 
 #include <wayland-client.h>
@@ -34,7 +35,6 @@ class Saver : public Listener {
         fullScreen_(options.target == x11::Target::FullScreen),
         display_(display),
         surfaces_(display_, fullScreen_) {}
-  ~Saver() override;
 
   // 0 when ready to run, else the exit status.
   int Start();
@@ -60,7 +60,8 @@ class Saver : public Listener {
   const bool fullScreen_;
   Display display_;
   Surfaces surfaces_;
-  // Declared after the surfaces, which it closes first.
+  // Declared after the surfaces: ended first, it closes its windows while
+  // the surfaces are still there.
   std::unique_ptr<Desk> desk_;
   bool outputsNoticed_ = false;
   bool pointerKnown_ = false;

@@ -113,10 +113,11 @@ use_build() {
 # call writes a file of its own.
 # Wine now and then ends a program before it runs, with status 1 and not a
 # word (the host itself ends with 0, or 2 on an error it names): such a run
-# did nothing, and is run once more.
+# did nothing, and is run once more. With HOST_PRINTS=1 (host_twice), a run
+# that printed nothing at all is too.
 HOST_CALLS=0
 host() {
-  local try status errors silent said
+  local try status errors said again
   : >>"$WORK/host.err"
   for try in 1 2; do
     HOST_CALLS=$((HOST_CALLS + 1))
@@ -126,23 +127,22 @@ host() {
     timeout 120 "${WINE[@]}" "$HOST_EXE" "$@" >"$OUT" 2>>"$WORK/host.err" </dev/null || status=$?
     # What the host tried once more itself (a process Wine failed to start).
     while IFS= read -r said; do retried "the host's '$1': ${said#retried=}"; done < <(grep -a '^retried=' "$OUT")
-    [ "$status" == 0 ] && return 0
-    silent=0
-    [ "$status" == 1 ] && [ ! -s "$OUT" ] && [ "$(stat -c %s "$WORK/host.err")" == "$errors" ] && silent=1
-    echo "host.$HOST_CALLS ($1): ended with status $status" >>"$WORK/host.err"
-    [ "$try" == 1 ] && [ "$silent" == 1 ] || return 0
-    retried "Wine ended the host before it ran ('$1', status 1, no word); once more"
+    again=""
+    if [ "$try" == 1 ] && [ ! -s "$OUT" ]; then
+      if [ "$status" == 1 ] && [ "$(stat -c %s "$WORK/host.err")" == "$errors" ]; then
+        again="Wine ended the host before it ran ('$1', status 1, no word)"
+      elif [ "${HOST_PRINTS:-0}" == 1 ]; then
+        again="the host printed nothing for '$*'"
+      fi
+    fi
+    [ "$status" == 0 ] || echo "host.$HOST_CALLS ($1): ended with status $status" >>"$WORK/host.err"
+    [ -n "$again" ] || return 0
+    retried "$again; once more"
   done
 }
-# host_twice STEP ARGS...: host, and once more when it printed nothing at
-# all (Wine, on a loaded machine, now and then does not run it). Only for
-# steps that are safe to run again.
-host_twice() {
-  host "$@"
-  [ -s "$OUT" ] && return
-  retried "the host printed nothing for '$*'; once more"
-  host "$@"
-}
+# host_twice STEP ARGS...: host, for a step that always prints and is safe
+# to run again (Wine, on a loaded machine, now and then does not run it).
+host_twice() { HOST_PRINTS=1 host "$@"; }
 # val KEY [N]: the Nth value (default first) printed for KEY by the last host call.
 val() {
   awk -F= -v k="$1" -v n="${2:-1}" '$1 == k { c++; if (c == n) { sub(/^[^=]*=/, ""); print; exit } }' "$OUT"
